@@ -1,0 +1,83 @@
+#pragma once
+
+#include "document/DocumentTypes.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+class QToolButton;
+
+// A small filled rectangle showing one colour.
+class ColourSwatch : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColourSwatch(QWidget* parent = nullptr);
+    ColourValue colour() const { return m_colour; }
+    void setColour(ColourValue colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ColourValue m_colour = 0;
+};
+
+// A sunken static text.
+class StaticText : public QLabel {
+    Q_OBJECT
+public:
+    explicit StaticText(const QString& text = QString(), QWidget* parent = nullptr);
+};
+
+// Vertical up-down buttons with a position in a range, no wrap-around and no buddy control.
+// `stepped` is emitted only when a click (or the Up/Down key) changed the position; setting the
+// position from code emits nothing.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    UpDown(int minimum, int maximum, QWidget* parent = nullptr);
+    int position() const { return m_position; }
+    void setPosition(int position);
+    QToolButton* upButton() const { return m_up; }
+    QToolButton* downButton() const { return m_down; }
+
+signals:
+    void stepped();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void step(int delta);
+    int m_minimum;
+    int m_maximum;
+    int m_position;
+    QToolButton* m_up;
+    QToolButton* m_down;
+};
+
+// The strip image: shows its picture at its natural size, top-left aligned. Its height follows
+// the strip; its width is fixed.
+class StripImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit StripImage(QWidget* parent = nullptr);
+    const QImage& picture() const { return m_picture; }
+    void setPicture(QImage picture);
+    void clearPicture();
+    void setImageHeight(int height);
+    int imageHeight() const { return m_height; }
+    QSize sizeHint() const override;
+
+signals:
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+    int m_height = 0;
+};

@@ -1,0 +1,83 @@
+#include "app/Dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+Dialogs* g_dialogs = nullptr;
+} // namespace
+
+Dialogs& dialogs() {
+    static QtDialogs real;
+    return g_dialogs ? *g_dialogs : real;
+}
+
+void setDialogs(Dialogs* replacement) { g_dialogs = replacement; }
+
+QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                            const QString& defaultText) {
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setInputMode(QInputDialog::TextInput);
+    if (box.exec() != QDialog::Accepted)
+        return defaultText;
+    return box.textValue();
+}
+
+static std::optional<QString> runFileDialog(QWidget* parent, const Dialogs::FileRequest& request,
+                                            QFileDialog::AcceptMode mode) {
+    QFileDialog box(parent, request.title, request.folder, request.filter);
+    box.setAcceptMode(mode);
+    box.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    box.setOption(QFileDialog::ReadOnly, false);
+    box.setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
+    box.setOption(QFileDialog::DontUseNativeDialog, true);
+    box.setOption(QFileDialog::HideNameFilterDetails, true);
+    box.setSizeGripEnabled(true);
+    box.setDirectory(request.folder);
+    if (!request.proposedName.isEmpty())
+        box.selectFile(request.proposedName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return std::nullopt;
+    return box.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::openFileName(QWidget* parent, const FileRequest& request) {
+    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileRequest& request) {
+    return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<QColor> QtDialogs::chooseColour(QWidget* parent, const QColor& initial) {
+    QColorDialog box(initial, parent);
+    box.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.selectedColor();
+}
+
+std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial) {
+    QFontDialog box(initial, parent);
+    box.setOption(QFontDialog::DontUseNativeDialog, true);
+    box.setOption(QFontDialog::ScalableFonts, true);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.selectedFont();
+}
+
+void QtDialogs::errorBox(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogs::messageBox(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}

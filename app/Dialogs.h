@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Every modal interaction of the program goes through this interface: the program opens Qt's
+// dialogs through QtDialogs, tests answer from a script through their own implementation.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // One-line input box. Returns the text typed, or the default text when cancelled.
+    virtual QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& defaultText) = 0;
+
+    struct FileRequest {
+        QString title;
+        QString folder;       // initial folder
+        QString proposedName; // file name shown in the name box ("" for none)
+        QString filter;       // e.g. "Fichier tourelle [*.clc) (*.clc)"
+    };
+    // Open dialog: the folder and the file must exist. std::nullopt when cancelled.
+    virtual std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) = 0;
+    // Save dialog: the folder must exist; an existing file is replaced without a question.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) = 0;
+
+    // Colour dialog opening on `initial`, custom colours shown. std::nullopt when cancelled.
+    virtual std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial) = 0;
+    // Font dialog opening on `initial` (name, size, bold, italic). std::nullopt when cancelled.
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+
+    // The central error report's box: error icon, one OK button.
+    virtual void errorBox(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A plain message box with one OK button.
+    virtual void messageBox(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// The real dialogs.
+class QtDialogs : public Dialogs {
+public:
+    QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                     const QString& defaultText) override;
+    std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    void errorBox(QWidget* parent, const QString& title, const QString& text) override;
+    void messageBox(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+// The dialogs the program uses; QtDialogs unless a test installs its own.
+Dialogs& dialogs();
+void setDialogs(Dialogs* replacement); // nullptr restores QtDialogs

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The program's one failure type. It carries the French message that the central error
+// report shows. Core code throws it; only the reaction guard of the windows catches it.
+class Failure : public std::exception {
+public:
+    explicit Failure(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+    // "'%s' n'est pas une valeur entière correcte"
+    static Failure notInteger(const QString& text);
+    // "'%s' n'est pas une valeur en virgule flottante correcte"
+    static Failure notDecimal(const QString& text);
+    // "Division par zéro en virgule flottante"
+    static Failure divisionByZero();
+    // Input/output failure chosen by a system error code (2, 3, 4, 5 or any other).
+    static Failure io(int systemCode);
+    // "Impossible d'écrire dans %s"
+    static Failure cannotWrite(const QString& path);
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The system error codes the input/output messages are chosen by.
+namespace IoCode {
+constexpr int FileNotFound = 2;
+constexpr int BadFileName = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int DiskFull = 112;
+constexpr int Other = 1117;
+} // namespace IoCode
+
+// Maps a POSIX errno value to the system error code of the input/output messages.
+int ioCodeFromErrno(int err);
+
+// The text the central error report shows for a message: a full stop is appended when the
+// message's last character sorts after ".".
+QString errorReportText(const QString& message);

@@ -1,0 +1,608 @@
+#include "app/TfrmMain.h"
+
+#include "app/Dialogs.h"
+#include "app/Failure.h"
+#include "app/Reactions.h"
+#include "app/Settings.h"
+#include "document/ClickTable.h"
+#include "document/NumberRules.h"
+#include "help/TfrmAbout.h"
+#include "help/TfrmAide.h"
+#include "print/TfrmCalibration.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* named(T* widget, const char* name, const QString& accessibleName = QString()) {
+    widget->setObjectName(QLatin1String(name));
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QString withoutMnemonic(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+QPushButton* button(const char* name, const QString& caption) {
+    return named(new QPushButton(caption), name, withoutMnemonic(caption));
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const QString& appDir, QWidget* parent) : QMainWindow(parent), AppDir(appDir) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(1024, 768);
+    resize(1024, 768);
+    move(1, 1);
+    buildLayout();
+    buildMenu();
+    connectReactions();
+    guarded([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain() { guarded([this] { FormDestroy(); }); }
+
+void TfrmMain::setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration) {
+    m_about = about;
+    m_aide = aide;
+    m_calibration = calibration;
+}
+
+void TfrmMain::guarded(const std::function<void()>& reaction) { runGuarded(this, reaction); }
+
+void TfrmMain::buildLayout() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    setCentralWidget(central);
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(8, 6, 8, 6);
+    root->setSpacing(6);
+
+    Label4 = named(new QLabel(QStringLiteral(
+                       "Renseignez le tableau ci-dessous en faisant correspondre les distances aux nombres de "
+                       "clics nécessaires que vous avez relevés sur le terrain.")),
+                   "Label4");
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+    Label4->setWordWrap(true);
+    root->addWidget(Label4);
+
+    SG = named(new ClickTable, "SG");
+    SG->setColCount(74);
+    root->addWidget(SG);
+
+    // ---- Parameters, colours and lines ----
+    auto* row1 = new QHBoxLayout;
+    row1->setSpacing(6);
+    root->addLayout(row1);
+
+    GroupBox1 = named(new QGroupBox(QStringLiteral("( Caractéristiques de la bande à imprimer ]")), "GroupBox1");
+    {
+        auto* g = new QGridLayout(GroupBox1);
+        g->setVerticalSpacing(4);
+        edtDiametre = named(new QLineEdit, "edtDiametre", QStringLiteral("Diamètre du barillet (mm) :"));
+        edtLargeur = named(new QLineEdit, "edtLargeur", QStringLiteral("Largeur de la bande (mm) :"));
+        edtNbClickTourelle =
+            named(new QLineEdit, "edtNbClickTourelle", QStringLiteral("Nbre de clics par tour de tourelle :"));
+        int r = 0;
+        for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle}) {
+            auto* label = new QLabel(e->accessibleName());
+            label->setBuddy(e);
+            e->setFixedWidth(70);
+            g->addWidget(label, r, 0);
+            g->addWidget(e, r, 1);
+            ++r;
+        }
+        g->setRowStretch(r, 1);
+    }
+    row1->addWidget(GroupBox1);
+
+    GroupBox2 = named(new QGroupBox(QStringLiteral("[ Gestion des couleurs ]")), "GroupBox2");
+    {
+        auto* g = new QGridLayout(GroupBox2);
+        g->setVerticalSpacing(4);
+        shpCoulFond = named(new ColourSwatch, "shpCoulFond", QStringLiteral("Couleur du fond"));
+        shpCoulHaut = named(new ColourSwatch, "shpCoulHaut", QStringLiteral("Couleur info haute"));
+        shpCoulMilieu = named(new ColourSwatch, "shpCoulMilieu", QStringLiteral("Couleur info milieu"));
+        shpCoulBas = named(new ColourSwatch, "shpCoulBas", QStringLiteral("Couleur info basse"));
+        btnCoulFond = button("btnCoulFond", QStringLiteral("Couleur du fond..."));
+        btnCoulHaut = button("btnCoulHaut", QStringLiteral("Couleur info haute..."));
+        btnCoulMilieu = button("btnCoulMilieu", QStringLiteral("Couleur info milieu..."));
+        btnCoulBas = button("btnCoulBas", QStringLiteral("Couleur info basse..."));
+        const std::pair<ColourSwatch*, QPushButton*> pairs[] = {
+            {shpCoulFond, btnCoulFond}, {shpCoulHaut, btnCoulHaut}, {shpCoulMilieu, btnCoulMilieu}, {shpCoulBas, btnCoulBas}};
+        int c = 0;
+        for (const auto& [swatch, btn] : pairs) {
+            g->addWidget(swatch, 0, c, Qt::AlignHCenter);
+            g->addWidget(btn, 1, c);
+            ++c;
+        }
+        g->setRowStretch(2, 1);
+    }
+    row1->addWidget(GroupBox2);
+
+    GroupBox3 = named(new QGroupBox(QStringLiteral("[ Lignes de séparartion horizontale ]")), "GroupBox3");
+    {
+        auto* g = new QGridLayout(GroupBox3);
+        g->setVerticalSpacing(4);
+        chkAffichageLigne = named(new QCheckBox(QStringLiteral("Afficher lignes de séparation :")),
+                                  "chkAffichageLigne", QStringLiteral("Afficher lignes de séparation :"));
+        chkAffichageLigne->setChecked(true);
+        rdo1_ligne = named(new QRadioButton(QStringLiteral("Afficher 1 ligne")), "rdo1_ligne",
+                           QStringLiteral("Afficher 1 ligne"));
+        rdo2_lignes = named(new QRadioButton(QStringLiteral("Afficher 2 lignes")), "rdo2_lignes",
+                            QStringLiteral("Afficher 2 lignes"));
+        btnCoulLigne = button("btnCoulLigne", QStringLiteral("Couleur lignes..."));
+        shpCoulLigneHorizontale =
+            named(new ColourSwatch, "shpCoulLigneHorizontale", QStringLiteral("Couleur lignes"));
+        sttEpaisseurLigneHorizontale = named(new StaticText, "sttEpaisseurLigneHorizontale",
+                                             QStringLiteral("Epaisseur des lignes de séparation"));
+        UpDownLigneHorizontale = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneHorizontale",
+                                       QStringLiteral("Epaisseur des lignes de séparation"));
+        auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
+        epaisseur->setBuddy(UpDownLigneHorizontale);
+        auto* lines = new QVBoxLayout;
+        lines->addWidget(rdo1_ligne);
+        lines->addWidget(rdo2_lignes);
+        auto* thickness = new QHBoxLayout;
+        thickness->addWidget(epaisseur);
+        thickness->addWidget(sttEpaisseurLigneHorizontale);
+        thickness->addWidget(UpDownLigneHorizontale);
+        thickness->addStretch();
+        auto* colour = new QHBoxLayout;
+        colour->addWidget(btnCoulLigne);
+        colour->addWidget(shpCoulLigneHorizontale);
+        colour->addStretch();
+        g->addWidget(chkAffichageLigne, 0, 0, 1, 2);
+        g->addLayout(colour, 1, 0);
+        g->addLayout(thickness, 2, 0);
+        g->addLayout(lines, 1, 1, 2, 1);
+        g->setRowStretch(3, 1);
+    }
+    row1->addWidget(GroupBox3);
+
+    // ---- Vertical line, font, direction, update button ----
+    auto* row2 = new QHBoxLayout;
+    row2->setSpacing(6);
+    root->addLayout(row2);
+
+    GroupBox5 = named(new QGroupBox(QStringLiteral("[ Ligne verticale \"0 clic\" ]")), "GroupBox5");
+    {
+        auto* g = new QGridLayout(GroupBox5);
+        btnCoulleurLigneVerticale = button("btnCoulleurLigneVerticale", QStringLiteral("Couleur ligne..."));
+        shpCoulLigneVertical = named(new ColourSwatch, "shpCoulLigneVertical", QStringLiteral("Couleur ligne"));
+        sttEpaisseurLigneVerticale = named(new StaticText, "sttEpaisseurLigneVerticale",
+                                           QStringLiteral("Epaisseur de la ligne \"0 clic\""));
+        UpDownLigneVerticale0clic = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneVerticale0clic",
+                                          QStringLiteral("Epaisseur de la ligne \"0 clic\""));
+        auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
+        epaisseur->setBuddy(UpDownLigneVerticale0clic);
+        auto* colour = new QHBoxLayout;
+        colour->addWidget(btnCoulleurLigneVerticale);
+        colour->addWidget(shpCoulLigneVertical);
+        colour->addStretch();
+        auto* thickness = new QHBoxLayout;
+        thickness->addWidget(epaisseur);
+        thickness->addWidget(sttEpaisseurLigneVerticale);
+        thickness->addWidget(UpDownLigneVerticale0clic);
+        thickness->addStretch();
+        g->addLayout(colour, 0, 0);
+        g->addLayout(thickness, 1, 0);
+    }
+    row2->addWidget(GroupBox5);
+
+    GroupBox4 = named(new QGroupBox(QStringLiteral("[ Police de caractères ]")), "GroupBox4");
+    {
+        auto* g = new QGridLayout(GroupBox4);
+        btnChoixPolice = button("btnChoixPolice", QStringLiteral("Choix de la police de caractères"));
+        sttNomPolice = named(new StaticText, "sttNomPolice", QStringLiteral("Nom de la police"));
+        sttTaillePolice = named(new StaticText, "sttTaillePolice", QStringLiteral("Taille de la police"));
+        sttNomPolice->setMinimumWidth(120);
+        auto* nom = new QLabel(QStringLiteral("Nom de la police"));
+        auto* taille = new QLabel(QStringLiteral("Taille de la police"));
+        nom->setBuddy(sttNomPolice);
+        taille->setBuddy(sttTaillePolice);
+        g->addWidget(btnChoixPolice, 0, 0, 1, 2);
+        g->addWidget(nom, 1, 0);
+        g->addWidget(sttNomPolice, 1, 1);
+        g->addWidget(taille, 2, 0);
+        g->addWidget(sttTaillePolice, 2, 1);
+    }
+    row2->addWidget(GroupBox4);
+
+    RadioGroup2 = named(new QGroupBox(QStringLiteral("[ Marquage des repères ]")), "RadioGroup2");
+    {
+        auto* g = new QVBoxLayout(RadioGroup2);
+        rdoDeDroiteAGauche = named(new QRadioButton(QStringLiteral("Vers la gauche")), "rdoDeDroiteAGauche",
+                                   QStringLiteral("Vers la gauche"));
+        rdoDeGaucheADroite = named(new QRadioButton(QStringLiteral("Vers la droite")), "rdoDeGaucheADroite",
+                                   QStringLiteral("Vers la droite"));
+        g->addWidget(rdoDeDroiteAGauche);
+        g->addWidget(rdoDeGaucheADroite);
+        g->addStretch();
+    }
+    row2->addWidget(RadioGroup2);
+
+    btnMAJBandeEtalonnage = button("btnMAJBandeEtalonnage", QStringLiteral("&Mise à jour du graphique"));
+    btnMAJBandeEtalonnage->setMinimumHeight(40);
+    row2->addWidget(btnMAJBandeEtalonnage, 0, Qt::AlignVCenter);
+    row2->addStretch();
+
+    // ---- The strip ----
+    imaFull = named(new StripImage, "imaFull", QStringLiteral("Bande étalonnée"));
+    Bevel1 = named(new QScrollArea, "Bevel1");
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bevel1->setWidget(imaFull);
+    Bevel1->setWidgetResizable(false);
+    Bevel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Bevel1->setBackgroundRole(QPalette::Window);
+    Bevel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Bevel1->setFixedWidth(kStripImageWidth + 2 * Bevel1->frameWidth() + Bevel1->verticalScrollBar()->sizeHint().width());
+    root->addWidget(Bevel1, 1);
+
+    // ---- Status line ----
+    auto* status = new QHBoxLayout;
+    root->addLayout(status);
+    Label6 = named(new QLabel(QStringLiteral("Fichier en cours d'utilisation :")), "Label6");
+    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier",
+                       QStringLiteral("Fichier en cours d'utilisation"));
+    sttFichier->setMinimumWidth(260);
+    Label6->setBuddy(sttFichier);
+    chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")), "chkTrameManuelle",
+                             QStringLiteral("Trame de relevé manuel des distances"));
+    btnImprimer = button("btnImprimer", QStringLiteral("&Imprimer la bande étalonnée..."));
+    status->addWidget(Label6);
+    status->addWidget(sttFichier);
+    status->addSpacing(20);
+    status->addWidget(chkTrameManuelle);
+    status->addStretch();
+    status->addWidget(btnImprimer);
+
+    sttPolice = named(new QLabel(central), "sttPolice");
+    sttPolice->hide();
+    sttPolice->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+}
+
+void TfrmMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+    QMenu* fichier = bar->addMenu(QStringLiteral("Fichier"));
+    fichier->setObjectName(QStringLiteral("mnuFichier"));
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    mnuCalibrer = add(fichier, "mnuCalibrer", QStringLiteral("Calibrer impression..."), {});
+    fichier->addSeparator();
+    mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuSauvegarder = add(fichier, "mnuSauvegarder", QStringLiteral("Sauvegarder"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSauvegarderSous = add(fichier, "mnuSauvegarderSous", QStringLiteral("Sauvegarder sous..."), {});
+    fichier->addSeparator();
+    mnuQuitter =
+        add(fichier, "mnuQuitter", QStringLiteral("Quitter le programme"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* info = bar->addMenu(QStringLiteral("Info"));
+    info->setObjectName(QStringLiteral("mnuInfo"));
+    mnuAide = add(info, "mnuAide", QStringLiteral("Aide..."), QKeySequence(Qt::Key_F1));
+    mnuAPropos = add(info, "mnuAPropos", QStringLiteral("A propos..."), {});
+}
+
+void TfrmMain::connectReactions() {
+    auto onTriggered = [this](QAction* action, void (TfrmMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onTriggered(mnuCalibrer, &TfrmMain::mnuCalibrerClick);
+    onTriggered(mnuNouveau, &TfrmMain::mnuNouveauClick);
+    onTriggered(mnuOuvrir, &TfrmMain::mnuOuvrirClick);
+    onTriggered(mnuSauvegarder, &TfrmMain::mnuSauvegarderClick);
+    onTriggered(mnuSauvegarderSous, &TfrmMain::mnuSauvegarderSousClick);
+    onTriggered(mnuQuitter, &TfrmMain::mnuQuitterClick);
+    onTriggered(mnuAide, &TfrmMain::mnuAideClick);
+    onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
+
+    // Fields: typed changes only; changes made by the program run the reaction through setField.
+    connect(edtDiametre, &QLineEdit::textEdited, this, [this] { guarded([this] { edtDiametreChange(); }); });
+    connect(edtLargeur, &QLineEdit::textEdited, this, [this] { guarded([this] { edtLargeurChange(); }); });
+    connect(edtNbClickTourelle, &QLineEdit::textEdited, this,
+            [this] { guarded([this] { edtNbClickTourelleChange(); }); });
+
+    // Radio buttons run their reaction when they become selected. Selections made by the program
+    // go through selectRadio, which blocks these signals and calls the reaction itself.
+    auto onSelected = [this](QRadioButton* b, void (TfrmMain::*handler)()) {
+        connect(b, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    onSelected(rdoDeDroiteAGauche, &TfrmMain::rdoDeDroiteAGaucheClick);
+    onSelected(rdoDeGaucheADroite, &TfrmMain::rdoDeGaucheADroiteClick);
+    onSelected(rdo1_ligne, &TfrmMain::rdo1_ligneClick);
+    onSelected(rdo2_lignes, &TfrmMain::rdo2_lignesClick);
+
+    connect(chkAffichageLigne, &QCheckBox::clicked, this, [this] { guarded([this] { chkAffichageLigneClick(); }); });
+    connect(chkTrameManuelle, &QCheckBox::clicked, this, [this] { guarded([this] { chkTrameManuelleClick(); }); });
+
+    auto onClicked = [this](QPushButton* b, void (TfrmMain::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClicked(btnCoulFond, &TfrmMain::btnCoulFondClick);
+    onClicked(btnCoulHaut, &TfrmMain::btnCoulHautClick);
+    onClicked(btnCoulMilieu, &TfrmMain::btnCoulMilieuClick);
+    onClicked(btnCoulBas, &TfrmMain::btnCoulBasClick);
+    onClicked(btnCoulLigne, &TfrmMain::btnCoulLigneClick);
+    onClicked(btnCoulleurLigneVerticale, &TfrmMain::btnCoulleurLigneVerticaleClick);
+    onClicked(btnChoixPolice, &TfrmMain::btnChoixPoliceClick);
+    onClicked(btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick);
+
+    connect(UpDownLigneHorizontale, &UpDown::stepped, this,
+            [this] { guarded([this] { UpDownLigneHorizontaleClick(); }); });
+    connect(UpDownLigneVerticale0clic, &UpDown::stepped, this,
+            [this] { guarded([this] { UpDownLigneVerticale0clicClick(); }); });
+
+    connect(SG, &ClickTable::keyReleased, this, [this] { guarded([this] { SGKeyUp(); }); });
+}
+
+// ---- Setting controls from code ----
+
+void TfrmMain::setField(QLineEdit* field, const QString& text) {
+    if (field->text() == text)
+        return;
+    {
+        const QSignalBlocker block(field);
+        field->setText(text);
+    }
+    fieldChanged(field);
+}
+
+void TfrmMain::selectRadio(QRadioButton* button) {
+    if (button->isChecked())
+        return;
+    {
+        // Blocking both buttons of the group keeps the one being unselected quiet as well.
+        const QSignalBlocker b1(rdoDeDroiteAGauche), b2(rdoDeGaucheADroite), b3(rdo1_ligne), b4(rdo2_lignes);
+        button->setChecked(true);
+    }
+    reactionFor(button);
+}
+
+void TfrmMain::setTicked(QCheckBox* box, bool ticked) {
+    if (box->isChecked() == ticked)
+        return;
+    {
+        const QSignalBlocker block(box);
+        box->setChecked(ticked);
+    }
+    reactionFor(box);
+}
+
+void TfrmMain::reactionFor(QObject* control) {
+    if (control == rdoDeDroiteAGauche)
+        rdoDeDroiteAGaucheClick();
+    else if (control == rdoDeGaucheADroite)
+        rdoDeGaucheADroiteClick();
+    else if (control == rdo1_ligne)
+        rdo1_ligneClick();
+    else if (control == rdo2_lignes)
+        rdo2_lignesClick();
+    else if (control == chkAffichageLigne)
+        chkAffichageLigneClick();
+    else if (control == chkTrameManuelle)
+        chkTrameManuelleClick();
+}
+
+QString TfrmMain::statusNoFile() const { return QStringLiteral("< pas de fichier >"); }
+
+void TfrmMain::showFileStatus() {
+    sttFichier->setText(CurrentFilePath.isEmpty() ? statusNoFile() : QFileInfo(CurrentFilePath).fileName());
+}
+
+// ---- Lifecycle ----
+
+QString TfrmMain::ReadVersionInfo() const {
+#if defined(KORVANE_VERSION_MAJOR) && defined(KORVANE_VERSION_MINOR)
+    return QStringLiteral("%1.%2").arg(KORVANE_VERSION_MAJOR).arg(KORVANE_VERSION_MINOR);
+#else
+    throw Failure(QStringLiteral("Les informations de version de sont pas incluses"));
+#endif
+}
+
+void TfrmMain::FormCreate() {
+    // AppDir was given to the constructor: the executable's folder for the program, a temporary
+    // folder for tests.
+    AppVersion = ReadVersionInfo();
+    setWindowTitle(QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
+                                  "version ") +
+                   AppVersion);
+    PrepareSettingsFile(AppDir);
+
+    LoadedSettings loaded;
+    std::optional<Failure> failure;
+    try {
+        LoadSettings(AppDir, loaded);
+    } catch (const Failure& f) {
+        failure = f;
+    }
+    // Each key read takes effect in file order; the keys after a failing one stay as they were.
+    if (loaded.top)
+        move(pos().x(), *loaded.top);
+    if (loaded.left)
+        move(*loaded.left, pos().y());
+    if (loaded.height)
+        resize(width(), std::max(*loaded.height, minimumHeight()));
+    if (loaded.width)
+        resize(std::max(*loaded.width, minimumWidth()), height());
+    for (int i = 0; i < ColourSlotCount; ++i) {
+        if (loaded.colours[i])
+            StripColours[i] = *loaded.colours[i];
+    }
+    if (loaded.oneSeparatorLine)
+        selectRadio(*loaded.oneSeparatorLine ? rdo1_ligne : rdo2_lignes);
+    if (loaded.horizontalLineWidth)
+        HorizontalLineWidth = *loaded.horizontalLineWidth;
+    if (loaded.verticalLineWidth)
+        VerticalLineWidth = *loaded.verticalLineWidth;
+    if (loaded.lastFile)
+        CurrentFilePath = *loaded.lastFile;
+    if (loaded.lastFullCalibrationText)
+        LastFullCalibrationText = *loaded.lastFullCalibrationText;
+    if (loaded.calibrationCoefficientText)
+        CalibrationCoefficientText = *loaded.calibrationCoefficientText;
+    if (loaded.calibrationCoefficient)
+        CalibrationCoefficient = *loaded.calibrationCoefficient;
+    if (failure)
+        throw *failure;
+
+    btnImprimer->setEnabled(false);
+}
+
+bool TfrmMain::event(QEvent* e) {
+    const bool result = QMainWindow::event(e);
+    // The activation sequence runs once, when the window first becomes active after start. Coming
+    // back from the help window must not reload the file over the user's unsaved work. It runs
+    // after the activation event has been handled, so that its input boxes open over a window that
+    // is already shown.
+    if (e->type() == QEvent::WindowActivate && !m_activated) {
+        m_activated = true;
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+    }
+    return result;
+}
+
+void TfrmMain::FormActivate() {
+    m_activated = true;
+    selectRadio(rdoDeDroiteAGauche);
+    LegacyFormatLoaded = false;
+
+    bool fileLoaded = false;
+    if (!CurrentFilePath.isEmpty()) {
+        emptyDistanceRows();
+        try {
+            ReadTurretFile(CurrentFilePath);
+            fileLoaded = true;
+        } catch (const Failure& failure) {
+            // The last file can't be read: say so and start as without a last file. The path stays
+            // stored, so that a later start tries it again.
+            showErrorReport(this, failure.message());
+        }
+        if (fileLoaded) {
+            RedrawStrip();
+            btnImprimer->setEnabled(true);
+        }
+    }
+
+    if (edtDiametre->text().isEmpty() || edtLargeur->text().isEmpty() || edtNbClickTourelle->text().isEmpty()) {
+        struct Ask {
+            QLineEdit* field;
+            QString title;
+            QString prompt;
+        };
+        const Ask asks[] = {
+            {edtDiametre, QStringLiteral("Diamètre"),
+             QStringLiteral("Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : ")},
+            {edtLargeur, QStringLiteral("Largeur"),
+             QStringLiteral("Quelle est la largeur de la bande en mm (valeur entière) : ")},
+            {edtNbClickTourelle, QStringLiteral("Clic"),
+             QStringLiteral("Quel est le nombre de clics pour un tour de tourelle (valeur entière) : ")},
+        };
+        for (const Ask& ask : asks)
+            setField(ask.field, dialogs().inputBox(this, ask.title, ask.prompt, QString()));
+        for (const Ask& ask : asks)
+            setField(ask.field, NumberRules::trimBlanks(ask.field->text()));
+    }
+
+    SG->setCell(0, 0, QStringLiteral("Clic"));
+    for (int r = 1; r <= 3; ++r)
+        SG->setCell(0, r, QStringLiteral("Distance"));
+    const int32_t clicks = NumberRules::parseInteger(edtNbClickTourelle->text());
+    checkClicksPerTurn(clicks);
+    SG->setColCount(clicks + 1);
+    ApplyStripParameters();
+
+    if (fileLoaded) {
+        sttFichier->setText(QFileInfo(CurrentFilePath).fileName());
+        if (LegacyFormatLoaded) {
+            WriteTurretFile(CurrentFilePath);
+            LegacyFormatLoaded = false;
+        }
+    } else {
+        sttFichier->setText(statusNoFile());
+    }
+    if (sttFichier->text() == statusNoFile())
+        btnImprimer->setEnabled(false);
+    btnMAJBandeEtalonnage->setFocus();
+
+    setTicked(chkAffichageLigne, readSeparatorLinesSetting(AppDir) == QLatin1String("1"));
+    sttEpaisseurLigneHorizontale->setText(QString::number(HorizontalLineWidth));
+    UpDownLigneHorizontale->setPosition(HorizontalLineWidth);
+    sttEpaisseurLigneVerticale->setText(QString::number(VerticalLineWidth));
+    UpDownLigneVerticale0clic->setPosition(VerticalLineWidth);
+    shpCoulLigneVertical->setColour(StripColours[VerticalLine]);
+}
+
+void TfrmMain::FormDestroy() {
+    SettingsToSave s;
+    const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s.top = pos().y();
+    s.left = pos().x();
+    s.height = bounds.height();
+    s.width = bounds.width();
+    s.colours = StripColours;
+    s.separatorLinesShown = chkAffichageLigne->isChecked();
+    s.oneSeparatorLine = rdo1_ligne->isChecked();
+    s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
+    s.verticalLineWidthText = sttEpaisseurLigneVerticale->text();
+    s.lastFile = CurrentFilePath;
+    s.lastFullCalibrationText = LastFullCalibrationText;
+    s.calibrationCoefficientText = CalibrationCoefficientText;
+    SaveSettings(AppDir, s);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    // Closing the main window ends the program without a question, like the quit command.
+    e->accept();
+    QApplication::quit();
+}
+
+void TfrmMain::mnuQuitterClick() { close(); }
+
+void TfrmMain::mnuCalibrerClick() {
+    RedrawStrip();
+    if (m_calibration)
+        m_calibration->exec();
+}
+
+void TfrmMain::mnuAideClick() {
+    if (m_aide) {
+        m_aide->show();
+        m_aide->raise();
+        m_aide->activateWindow();
+    }
+}
+
+void TfrmMain::mnuAProposClick() {
+    if (m_about)
+        m_about->exec();
+}

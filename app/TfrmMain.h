@@ -1,0 +1,198 @@
+#pragma once
+
+#include "app/Controls.h"
+#include "document/DocumentTypes.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class ClickTable;
+struct TurretFileContent;
+class TfrmAbout;
+class TfrmAide;
+class TfrmCalibration;
+
+// The main window. It holds the whole turret document: the strip parameters, the click table,
+// the marking direction and the line options in its controls, the derived numbers, colours,
+// label font, line widths, current file and calibration values in the members below.
+//
+// Its event handlers are spread over the subsystem folders: lifecycle and layout in app/, the
+// document reactions and file commands in document/, drawing and appearance commands in render/.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // `appDir` is the folder the settings file and the help document are looked for in, with a
+    // trailing separator; the program passes the executable's folder.
+    explicit TfrmMain(const QString& appDir, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration);
+
+    // ---- Shared variables of the document and the program ----
+    QString AppDir;
+    QString AppVersion;
+    int32_t ClicksPerTurn = 0;
+    double TurretCircumference = 0.0;
+    double StripAspect = 0.0;
+    double PixelsPerClick = 0.0;
+    ::StripColours StripColours{};
+    QString LabelFontName;
+    int32_t LabelFontSize = 0;
+    bool LabelFontBold = false;
+    bool LabelFontItalic = false;
+    int32_t HorizontalLineWidth = 0;
+    int32_t VerticalLineWidth = 0;
+    QString CurrentFilePath;
+    bool LegacyFormatLoaded = false;
+    double CalibrationCoefficient = 0.0;
+    QString CalibrationCoefficientText;
+    QString LastFullCalibrationText;
+
+    // ---- Controls ----
+    QLabel* Label4 = nullptr;
+    ClickTable* SG = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* edtDiametre = nullptr;
+    QLineEdit* edtLargeur = nullptr;
+    QLineEdit* edtNbClickTourelle = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    ColourSwatch* shpCoulFond = nullptr;
+    ColourSwatch* shpCoulHaut = nullptr;
+    ColourSwatch* shpCoulMilieu = nullptr;
+    ColourSwatch* shpCoulBas = nullptr;
+    QPushButton* btnCoulFond = nullptr;
+    QPushButton* btnCoulHaut = nullptr;
+    QPushButton* btnCoulMilieu = nullptr;
+    QPushButton* btnCoulBas = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QCheckBox* chkAffichageLigne = nullptr;
+    QPushButton* btnCoulLigne = nullptr;
+    ColourSwatch* shpCoulLigneHorizontale = nullptr;
+    StaticText* sttEpaisseurLigneHorizontale = nullptr;
+    UpDown* UpDownLigneHorizontale = nullptr;
+    QRadioButton* rdo1_ligne = nullptr;
+    QRadioButton* rdo2_lignes = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QPushButton* btnCoulleurLigneVerticale = nullptr;
+    ColourSwatch* shpCoulLigneVertical = nullptr;
+    StaticText* sttEpaisseurLigneVerticale = nullptr;
+    UpDown* UpDownLigneVerticale0clic = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QPushButton* btnChoixPolice = nullptr;
+    StaticText* sttNomPolice = nullptr;
+    StaticText* sttTaillePolice = nullptr;
+    QGroupBox* RadioGroup2 = nullptr;
+    QRadioButton* rdoDeDroiteAGauche = nullptr;
+    QRadioButton* rdoDeGaucheADroite = nullptr;
+    QPushButton* btnMAJBandeEtalonnage = nullptr;
+    QScrollArea* Bevel1 = nullptr;
+    StripImage* imaFull = nullptr;
+    QLabel* Label6 = nullptr;
+    StaticText* sttFichier = nullptr;
+    QCheckBox* chkTrameManuelle = nullptr;
+    QPushButton* btnImprimer = nullptr;
+    QLabel* sttPolice = nullptr; // hidden: holds the label font
+
+    QAction* mnuCalibrer = nullptr;
+    QAction* mnuNouveau = nullptr;
+    QAction* mnuOuvrir = nullptr;
+    QAction* mnuSauvegarder = nullptr;
+    QAction* mnuSauvegarderSous = nullptr;
+    QAction* mnuQuitter = nullptr;
+    QAction* mnuAide = nullptr;
+    QAction* mnuAPropos = nullptr;
+
+    // ---- Lifecycle (app/) ----
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void mnuQuitterClick();
+    void mnuCalibrerClick();
+    void mnuAideClick();
+    void mnuAProposClick();
+    QString ReadVersionInfo() const;
+    bool activationDone() const { return m_activated; }
+
+    // ---- Document state (document/) ----
+    void ApplyStripParameters();
+    void edtDiametreChange();
+    void edtLargeurChange();
+    void edtNbClickTourelleChange();
+    void rdoDeDroiteAGaucheClick();
+    void rdoDeGaucheADroiteClick();
+    void SGKeyUp();
+    MarkingDirection markingDirection() const;
+
+    // ---- Turret files and file commands (document/) ----
+    void ReadTurretFile(const QString& path);
+    void WriteTurretFile(const QString& path);
+    void ClearDocument();
+    void mnuNouveauClick();
+    void mnuOuvrirClick();
+    void mnuSauvegarderClick();
+    void mnuSauvegarderSousClick();
+
+    // ---- Drawing and appearance (render/) ----
+    void RedrawStrip();
+    void DrawStrip(MarkingDirection direction);
+    void DrawSurveyFrame(MarkingDirection direction);
+    void btnCoulFondClick();
+    void btnCoulHautClick();
+    void btnCoulMilieuClick();
+    void btnCoulBasClick();
+    void btnCoulLigneClick();
+    void btnCoulleurLigneVerticaleClick();
+    void btnChoixPoliceClick();
+    void chkAffichageLigneClick();
+    void rdo1_ligneClick();
+    void rdo2_lignesClick();
+    void UpDownLigneHorizontaleClick();
+    void UpDownLigneVerticale0clicClick();
+    void btnMAJBandeEtalonnageClick();
+    void chkTrameManuelleClick();
+
+    // ---- Setting controls from code: each runs the control's reaction when its state changes ----
+    void setField(QLineEdit* field, const QString& text);
+    void selectRadio(QRadioButton* button);
+    void setTicked(QCheckBox* box, bool ticked);
+    void showFileStatus(); // sttFichier by the status rule
+
+    // The settings as the window holds them now (for SaveSettings).
+    QString statusNoFile() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void connectReactions();
+    void guarded(const std::function<void()>& reaction);
+    void fieldChanged(QLineEdit* field);
+    void directionChanged();
+    void numberClickRow(int columns);
+    void colourCommand(ColourSlot slot, ColourSwatch* swatch);
+    void applyTurretContent(const TurretFileContent& content);
+    TurretFileContent currentTurretContent() const;
+    void emptyDistanceRows();
+    void reactionFor(QObject* control);
+
+    bool m_activated = false;
+    QColor m_lastDialogColour = Qt::black;
+    bool m_fontDialogBold = false;
+    bool m_fontDialogItalic = false;
+    QString m_lastSaveName;
+    QPointer<TfrmAbout> m_about;
+    QPointer<TfrmAide> m_aide;
+    QPointer<TfrmCalibration> m_calibration;
+};

@@ -1,0 +1,37 @@
+#include "app/SingleInstance.h"
+#include "app/TfrmMain.h"
+#include "help/TfrmAbout.h"
+#include "help/TfrmAide.h"
+#include "print/TfrmCalibration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char* argv[]) {
+    // Only one copy runs at a time; a second start ends at once with nothing shown.
+    SingleInstance instance(SingleInstance::defaultLockPath());
+    if (!instance.acquired())
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+
+    // The standard dialogs speak French like the rest of the program.
+    QTranslator qtFrench;
+    if (qtFrench.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtFrench);
+
+    const QString appDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    TfrmMain frmMain(appDir);
+    TfrmAbout frmAbout(&frmMain);
+    frmAbout.setVersion(frmMain.AppVersion);
+    TfrmAide frmAide(&frmMain);
+    TfrmCalibration frmCalibration(&frmMain);
+    frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
+
+    frmMain.show();
+    return QApplication::exec();
+}

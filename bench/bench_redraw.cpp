@@ -1,0 +1,215 @@
+// Redraw speed of the strip.
+//
+// The strip is redrawn from scratch on every key released in the click table. This measures one
+// full DrawStrip for the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold)
+// against the bare drawing floor: the same fill, lines and texts replayed by a plain loop from a
+// list made beforehand, with every text width measured once. The two are timed in alternation in
+// the same run, so that the ratio does not depend on the machine's speed or load of the moment.
+//
+// Run: build-dir/bench_redraw [rounds]
+
+#include "render/StripRenderer.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Drum 30 mm, strip 20 mm: the proportions of the usual strip.
+constexpr int kHeight = 207;
+constexpr int kClicks = 150;
+
+StripScene worstCase() {
+    StripScene scene;
+    scene.width = kStripImageWidth;
+    scene.height = kHeight;
+    scene.clicks = kClicks;
+    scene.pixelsPerClick = double(kStripImageWidth - 40) / kClicks;
+    scene.direction = MarkingDirection::Leftward;
+    scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
+    scene.separatorLinesShown = true;
+    scene.separatorLineCount = 2;
+    scene.horizontalLineWidth = 2;
+    scene.verticalLineWidth = 3;
+    // Distances of 3 and 4 characters, growing along the strip, some raised or lowered.
+    for (int c = 1; c <= kClicks; ++c) {
+        const QString suffix = c % 7 == 0 ? QStringLiteral("h") : c % 11 == 0 ? QStringLiteral("b") : QString();
+        scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
+        scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
+        scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
+    }
+    return scene;
+}
+
+int nearest(double v) { return int(std::nearbyint(v)); }
+
+// One filled rectangle or one text, in drawing order.
+struct Step {
+    QRect rect;
+    QColor colour;
+    int font = -1; // index into DisplayList::fonts for a text, -1 for a rectangle
+    QPoint baseline;
+    QString text;
+};
+
+struct DisplayList {
+    std::vector<QFont> fonts;
+    std::vector<Step> steps;
+};
+
+QFont pixelFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The strip of the scene as a flat list of rectangles and texts, all widths measured here.
+DisplayList floorList(const StripScene& scene) {
+    const int W = scene.width;
+    const int H = scene.height;
+    const int N = scene.clicks;
+    const double P = scene.pixelsPerClick;
+    DisplayList list;
+    list.fonts = {pixelFont(9, true), pixelFont(19, true), pixelFont(29, true)};
+    const int ascents[3] = {QFontMetrics(list.fonts[0]).ascent(), QFontMetrics(list.fonts[1]).ascent(),
+                            QFontMetrics(list.fonts[2]).ascent()};
+    const QFontMetrics labels(list.fonts[2]);
+    const int labelHeight = labels.ascent() + labels.descent();
+    auto rect = [&](QRect r, QColor colour) { list.steps.push_back({r, colour, -1, {}, {}}); };
+    auto text = [&](int font, QPoint topLeft, QString t, QColor colour) {
+        list.steps.push_back({{}, colour, font, topLeft + QPoint(0, ascents[font]), std::move(t)});
+    };
+
+    rect({0, 0, W, H}, toQColor(scene.colours[Background]));
+    const int vw = scene.verticalLineWidth;
+    rect({W - 36 - vw / 2, 1, vw, H - 1}, toQColor(scene.colours[VerticalLine]));
+    rect({0, 1, W, 1}, Qt::black);
+    rect({0, H - 2, W, 1}, Qt::black);
+    double a = 0.0;
+    for (int i = 0; i <= N; ++i, a += P)
+        text(0, {nearest(a) + (N - i < 10 ? 2 : 0), 3}, QString::number(N - i), Qt::black);
+    a = 0.0;
+    for (int i = 0; i <= N; ++i, a += P)
+        text(1, {nearest(a) - 1, H - 13}, QStringLiteral("^"), Qt::black);
+
+    const int levels[3] = {(H / 6) * 5 - 5, H / 2 - 5, H / 6 - 5};
+    const ColourSlot colours[3] = {TopRow, MiddleRow, BottomRow};
+    for (int row = 0; row < 3; ++row) {
+        const QColor colour = toQColor(scene.colours[colours[row]]);
+        const int pen = row + 1;
+        double x = 4.0;
+        for (int c = 1; c <= N; ++c) {
+            x += P;
+            QString t = scene.rows[size_t(row)].at(c - 1);
+            int level = levels[row];
+            if (t.endsWith(u'h')) {
+                t.chop(1);
+                level += 20;
+            } else if (t.endsWith(u'b')) {
+                t.chop(1);
+                level -= 20;
+            }
+            const int X = nearest(x);
+            // From the tick base up to the level, or down to it when it lies below the base.
+            if (level > 11)
+                rect({X - pen / 2, H - level + 1, pen, level - 11}, colour);
+            else if (level < 11)
+                rect({X - pen / 2, H - 11, pen, 11 - level}, colour);
+            text(2, {X - labels.horizontalAdvance(t) / 2, H - level - (labelHeight - 2)}, t, colour);
+        }
+    }
+    const QColor separator = toQColor(scene.colours[HorizontalLine]);
+    const int hw = scene.horizontalLineWidth;
+    rect({0, (H / 3) * 2 - hw / 2, W, hw}, separator);
+    rect({0, H / 3 - hw / 2, W, hw}, separator);
+    return list;
+}
+
+QImage drawFloor(const DisplayList& list, const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QPainter painter(&image);
+    int font = -1;
+    QColor pen;
+    for (const Step& step : list.steps) {
+        if (step.font < 0) {
+            painter.fillRect(step.rect, step.colour);
+            continue;
+        }
+        if (step.font != font) {
+            font = step.font;
+            painter.setFont(list.fonts[size_t(font)]);
+        }
+        if (step.colour != pen) {
+            pen = step.colour;
+            painter.setPen(pen);
+        }
+        painter.drawText(step.baseline, step.text);
+    }
+    painter.end();
+    return image;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Draw> double timeMs(Draw draw) {
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = draw();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (image.isNull())
+        std::printf("empty picture\n");
+    return ms;
+}
+
+// One full DrawStrip against the bare drawing floor, timed in alternation.
+void measureDrawStrip(int rounds) {
+    const StripScene scene = worstCase();
+    const QSize size(scene.width, scene.height);
+    const DisplayList list = floorList(scene);
+    const bool same = DrawStrip(scene) == drawFloor(list, size);
+
+    std::vector<double> full;
+    std::vector<double> floor;
+    for (int warmUp = 0; warmUp < 20; ++warmUp) {
+        DrawStrip(scene);
+        drawFloor(list, size);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        full.push_back(timeMs([&] { return DrawStrip(scene); }));
+        floor.push_back(timeMs([&] { return drawFloor(list, size); }));
+    }
+    const double fullMs = median(full);
+    const double floorMs = median(floor);
+    std::printf("Strip: %d x %d pixels, %d clicks, three rows of labels in Arial 22 bold, %d rounds\n",
+                scene.width, scene.height, scene.clicks, rounds);
+    std::printf("  floor draws the same picture:      %s\n", same ? "yes" : "NO");
+    std::printf("  DrawStrip, median:                 %.3f ms\n", fullMs);
+    std::printf("  bare drawing floor, median:        %.3f ms\n", floorMs);
+    std::printf("  ratio DrawStrip / floor:           %.3f\n", fullMs / floorMs);
+    std::printf("  share of one 60 Hz frame (16.7 ms): %.1f %%\n", 100.0 * fullMs / (1000.0 / 60.0));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+
+    measureDrawStrip(rounds);
+    return 0;
+}

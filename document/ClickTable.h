@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTableWidget>
+
+// The click table: row 0 holds the click numbers, rows 1 to 3 the top, middle and bottom
+// distance texts, one column per click. Column 0 holds the row headings and stays in view while
+// the click columns scroll; row 0 and column 0 are not editable. Cells are addressed as
+// (column, row) with column 0 the heading column, as everywhere in the program.
+class ClickTable : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 4;
+    static constexpr int kHeadingWidth = 72;
+    static constexpr int kColumnWidth = 32;
+    static constexpr int kRowHeight = 17;
+
+    explicit ClickTable(QWidget* parent = nullptr);
+
+    // Number of columns, the heading column included.
+    int colCount() const { return columnCount() + 1; }
+    // Sets the number of columns, the heading column included (at least that one).
+    void setColCount(int count);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+
+    // The text a cell may hold: one line (line breaks become blanks).
+    static QString singleLine(const QString& text);
+
+signals:
+    // A key was released while the table or its cell editor had the focus.
+    void keyReleased();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableWidgetItem* itemAt(int col, int row, bool create);
+};

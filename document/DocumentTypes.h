@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// Types and limits shared by the turret document, its file format and the renderer.
+
+enum class MarkingDirection { Leftward, Rightward };
+
+// The six strip colours, always in this order.
+enum ColourSlot { Background = 0, TopRow, MiddleRow, BottomRow, HorizontalLine, VerticalLine, ColourSlotCount };
+
+// A colour as the files hold it: a 32-bit value $00BBGGRR, the low byte red.
+using ColourValue = int32_t;
+using StripColours = std::array<ColourValue, ColourSlotCount>;
+
+constexpr StripColours kDefaultStripColours = {0x00DFFFFF, 0x00006C00, 0x00404080,
+                                               0x00930000, 0x00DD0000, 0x005BEE96};
+
+inline QColor toQColor(ColourValue value) {
+    const auto v = static_cast<uint32_t>(value);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+inline ColourValue fromQColor(const QColor& c) {
+    return ColourValue(uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
+}
+
+// Width of the strip image in pixels; the height follows the strip's proportions.
+constexpr int kStripImageWidth = 977;
+
+// Limits that keep absurd values from building huge grids or images.
+//
+// Real elevation turrets have from a few dozen to about 120 clicks per turn; 150 leaves room
+// for all of them and still gives a mark every 6 pixels on the strip.
+constexpr int32_t kMaxClicksPerTurn = 150;
+// A strip 60 mm wide around a 6 mm drum is about 3,100 pixels high; 10,000 pixels (about
+// 40 MB of picture) covers any real drum and strip with a wide margin.
+constexpr int32_t kMaxStripImageHeight = 10000;
+// Label font sizes in points; 0 means "no font chosen yet".
+constexpr int32_t kMaxLabelFontSize = 400;
+// Pen widths of the separator lines and of the "0 clic" line.
+constexpr int32_t kMinLineWidth = 1;
+constexpr int32_t kMaxLineWidth = 30;
+
+// Throw a Failure with a French message when a value is beyond these limits.
+void checkClicksPerTurn(int32_t clicks);
+void checkStripImageHeight(double height);
+void checkLabelFontSize(int32_t size);
+void checkLineWidth(int32_t width);
+
+// The turret-file tokens of the marking directions.
+inline const QString kLeftwardToken = QStringLiteral("droite => gauche");
+inline const QString kRightwardToken = QStringLiteral("gauche => droite");

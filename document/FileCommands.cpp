@@ -1,0 +1,199 @@
+// The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
+#include "app/Dialogs.h"
+#include "app/TfrmMain.h"
+#include "document/ClickTable.h"
+#include "document/NumberRules.h"
+#include "document/TurretFile.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString kTurretFilter = QStringLiteral("Fichier tourelle [*.clc) (*.clc)");
+
+// A name accepted in the save dialog gets ".clc" unless it already ends with exactly ".clc".
+QString withTurretExtension(const QString& name) {
+    return name.endsWith(QLatin1String(".clc"), Qt::CaseSensitive) ? name : name + QLatin1String(".clc");
+}
+
+} // namespace
+
+// ---- Reading and writing the document ----
+
+void TfrmMain::applyTurretContent(const TurretFileContent& content) {
+    LegacyFormatLoaded = content.legacyLayout;
+    selectRadio(content.direction == MarkingDirection::Leftward ? rdoDeDroiteAGauche : rdoDeGaucheADroite);
+    setField(edtDiametre, content.diameter);
+    setField(edtLargeur, content.width);
+    setField(edtNbClickTourelle, content.clicks);
+    ClicksPerTurn = content.clicksPerTurn;
+
+    LabelFontName = content.fontName;
+    sttNomPolice->setText(content.fontName);
+    sttTaillePolice->setText(content.fontSizeText);
+    LabelFontSize = content.fontSize;
+    LabelFontBold = content.bold;
+    LabelFontItalic = content.italic;
+    QFont holder = sttPolice->font();
+    holder.setFamily(content.fontName);
+    if (content.fontSize > 0)
+        holder.setPointSize(content.fontSize);
+    holder.setBold(content.bold);
+    holder.setItalic(content.italic);
+    sttPolice->setFont(holder);
+
+    // The file's colours reach the swatches only; the colours in force stay.
+    ColourSwatch* swatches[] = {shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale,
+                                shpCoulLigneVertical};
+    for (int i = 0; i < ColourSlotCount; ++i)
+        swatches[i]->setColour(content.colours[i]);
+
+    if (SG->colCount() < ClicksPerTurn + 1)
+        SG->setColCount(ClicksPerTurn + 1);
+    for (int r = 1; r <= 3; ++r) {
+        const QStringList& row = content.rows[r - 1];
+        for (int c = 1; c <= ClicksPerTurn; ++c)
+            SG->setCell(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
+    }
+}
+
+void TfrmMain::ReadTurretFile(const QString& path) {
+    // The whole file is parsed before the document takes anything from it, so a file that can't
+    // be read leaves the document as it was.
+    const TurretFileContent content = readTurretFileContent(path);
+    applyTurretContent(content);
+}
+
+TurretFileContent TfrmMain::currentTurretContent() const {
+    TurretFileContent content;
+    content.direction = markingDirection();
+    content.diameter = edtDiametre->text();
+    content.width = edtLargeur->text();
+    content.clicks = edtNbClickTourelle->text();
+    // The rows are as long as the clicks line says, so that the file always reads back to the
+    // same document; a clicks field that is no integer can't make a readable file.
+    content.clicksPerTurn = NumberRules::parseInteger(content.clicks);
+    checkClicksPerTurn(content.clicksPerTurn);
+    content.fontName = LabelFontName;
+    content.fontSize = LabelFontSize;
+    content.fontSizeText = QString::number(LabelFontSize);
+    content.bold = LabelFontBold;
+    content.italic = LabelFontItalic;
+    const ColourSwatch* swatches[] = {shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale,
+                                      shpCoulLigneVertical};
+    for (int i = 0; i < ColourSlotCount; ++i)
+        content.colours[i] = swatches[i]->colour();
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= content.clicksPerTurn; ++c)
+            content.rows[r - 1].append(SG->cell(c, r));
+    }
+    return content;
+}
+
+void TfrmMain::WriteTurretFile(const QString& path) { writeTurretFileContent(path, currentTurretContent()); }
+
+// ---- Commands ----
+
+void TfrmMain::ClearDocument() {
+    setField(edtDiametre, QString());
+    setField(edtNbClickTourelle, QString());
+    setField(edtLargeur, QString());
+    shpCoulFond->setColour(0x00FFFFFF);
+    shpCoulHaut->setColour(0);
+    shpCoulMilieu->setColour(0);
+    shpCoulBas->setColour(0);
+    shpCoulLigneHorizontale->setColour(0);
+    imaFull->clearPicture();
+}
+
+void TfrmMain::mnuNouveauClick() {
+    sttFichier->setText(statusNoFile());
+    emptyDistanceRows();
+    ClicksPerTurn = 0;
+    ClearDocument();
+    setField(edtDiametre, dialogs().inputBox(this, QStringLiteral("Diamètre"),
+                                             QStringLiteral("Quel est le diamètre de la tourelle en mm : "), QString()));
+    setField(edtLargeur, dialogs().inputBox(this, QStringLiteral("Largeur"),
+                                            QStringLiteral("Quelle est la largeur de la bande en mm : "), QString()));
+    setField(edtNbClickTourelle,
+             dialogs().inputBox(this, QStringLiteral("Clic"),
+                                QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : "), QString()));
+    const int32_t clicks = NumberRules::parseInteger(edtNbClickTourelle->text());
+    checkClicksPerTurn(clicks);
+    SG->setColCount(clicks + 1);
+    ApplyStripParameters();
+    LabelFontName = QStringLiteral("Arial");
+    LabelFontSize = 22;
+    QFont holder = sttPolice->font();
+    holder.setFamily(LabelFontName);
+    holder.setPointSize(LabelFontSize);
+    sttPolice->setFont(holder);
+    btnImprimer->setEnabled(false);
+    setTicked(chkTrameManuelle, false);
+}
+
+void TfrmMain::mnuOuvrirClick() {
+    const std::optional<QString> chosen = dialogs().openFileName(
+        this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."), AppDir, QString(), kTurretFilter});
+    // A cancelled dialog changes nothing.
+    if (!chosen)
+        return;
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    // A file that can't be read leaves the document, the current file and the status as they were.
+    const TurretFileContent content = readTurretFileContent(path);
+
+    ClearDocument();
+    btnImprimer->setEnabled(false);
+    emptyDistanceRows();
+    CurrentFilePath = path;
+    applyTurretContent(content);
+    btnImprimer->setEnabled(true);
+    ApplyStripParameters();
+    RedrawStrip();
+    showFileStatus();
+    if (LegacyFormatLoaded) {
+        WriteTurretFile(CurrentFilePath);
+        LegacyFormatLoaded = false;
+    }
+    setTicked(chkTrameManuelle, false);
+}
+
+void TfrmMain::mnuSauvegarderClick() {
+    QString target;
+    if (sttFichier->text() != statusNoFile()) {
+        target = CurrentFilePath;
+    } else {
+        const std::optional<QString> chosen = dialogs().saveFileName(
+            this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir, m_lastSaveName, kTurretFilter});
+        if (!chosen)
+            return;
+        target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
+        m_lastSaveName = QFileInfo(target).fileName();
+    }
+    // Build what is to be written first: a document that can't make a readable file is refused
+    // before anything changes.
+    const TurretFileContent content = currentTurretContent();
+    CurrentFilePath = target;
+    showFileStatus();
+    writeTurretFileContent(target, content);
+}
+
+void TfrmMain::mnuSauvegarderSousClick() {
+    const QString proposed = sttFichier->text() != statusNoFile() ? sttFichier->text() : QString();
+    const std::optional<QString> chosen = dialogs().saveFileName(
+        this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir, proposed, kTurretFilter});
+    // A cancelled dialog writes nothing and changes nothing.
+    if (!chosen)
+        return;
+    const QString target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
+    m_lastSaveName = QFileInfo(target).fileName();
+    const TurretFileContent content = currentTurretContent();
+    CurrentFilePath = target;
+    writeTurretFileContent(CurrentFilePath, content);
+    showFileStatus();
+}

@@ -1,0 +1,138 @@
+#include "document/TurretFile.h"
+
+#include "app/Cp1252.h"
+#include "app/Failure.h"
+#include "app/FileBytes.h"
+#include "document/NumberRules.h"
+
+namespace {
+
+constexpr char kEndOfData = 26; // Ctrl-Z
+const QString kEmptyCell = QStringLiteral("-");
+const QString kBold = QStringLiteral("fsBold");
+const QString kItalic = QStringLiteral("fsItalic");
+
+// Hands out the lines of a turret file one by one. A line ends at LF; every CR is dropped,
+// whether it comes before an LF or alone. Past the end of the data every line reads empty.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes) {
+        const qsizetype end = m_bytes.indexOf(kEndOfData);
+        m_end = end < 0 ? m_bytes.size() : end;
+    }
+
+    QString next() {
+        if (m_pos >= m_end)
+            return QString();
+        qsizetype lf = m_bytes.indexOf('\n', m_pos);
+        if (lf < 0 || lf > m_end)
+            lf = m_end;
+        QByteArray line = m_bytes.mid(m_pos, lf - m_pos);
+        line.replace('\r', QByteArray());
+        m_pos = lf + 1;
+        return Cp1252::decode(line);
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_end = 0;
+    qsizetype m_pos = 0;
+};
+
+// One line of text as the file holds it. A line break inside a text would split it into two
+// lines of the file, and a Ctrl-Z would end the data early: both become blanks, so that the
+// file always reads back line for line.
+QByteArray lineBytes(const QString& text) {
+    QByteArray bytes = Cp1252::encode(text);
+    for (char& c : bytes) {
+        if (c == '\r' || c == '\n' || c == kEndOfData)
+            c = ' ';
+    }
+    bytes.append("\r\n");
+    return bytes;
+}
+
+} // namespace
+
+TurretFileContent parseTurretFile(const QByteArray& bytes) {
+    TurretFileContent content;
+    LineReader lines(bytes);
+
+    QString first = lines.next();
+    if (first == kLeftwardToken || first == kRightwardToken) {
+        content.direction = first == kRightwardToken ? MarkingDirection::Rightward : MarkingDirection::Leftward;
+        content.diameter = lines.next();
+    } else {
+        // The older layout has no direction line: its first line is the diameter.
+        content.legacyLayout = true;
+        content.direction = MarkingDirection::Leftward;
+        content.diameter = std::move(first);
+    }
+    content.width = lines.next();
+    content.clicks = lines.next();
+    content.clicksPerTurn = NumberRules::parseInteger(content.clicks);
+    checkClicksPerTurn(content.clicksPerTurn);
+
+    content.fontName = lines.next();
+    content.fontSizeText = lines.next();
+    content.fontSize = NumberRules::parseInteger(content.fontSizeText);
+    checkLabelFontSize(content.fontSize);
+
+    const QString style = lines.next();
+    if (!style.isEmpty()) {
+        content.bold = style.startsWith(kBold);
+        content.italic = style.endsWith(kItalic);
+    }
+
+    for (ColourValue& colour : content.colours)
+        colour = NumberRules::parseInteger(lines.next());
+
+    // A negative count reads no cells, like a count of zero.
+    const qsizetype cells = qMax<int32_t>(content.clicksPerTurn, 0);
+    for (QStringList& row : content.rows) {
+        row.reserve(cells);
+        for (qsizetype i = 0; i < cells; ++i) {
+            QString cell = lines.next();
+            row.append(cell == kEmptyCell ? QString() : std::move(cell));
+        }
+    }
+    return content;
+}
+
+TurretFileContent readTurretFileContent(const QString& path) { return parseTurretFile(FileBytes::read(path)); }
+
+QByteArray serializeTurretFile(const TurretFileContent& content) {
+    // Line 4 and the length of the rows must agree, or the file's rows would shift on reading;
+    // both come from the clicks text, which therefore has to be an integer the reader accepts.
+    const int32_t clicks = NumberRules::parseInteger(content.clicks);
+    checkClicksPerTurn(clicks);
+    checkLabelFontSize(content.fontSize);
+
+    QByteArray out;
+    out += lineBytes(content.direction == MarkingDirection::Leftward ? kLeftwardToken : kRightwardToken);
+    out += lineBytes(content.diameter);
+    out += lineBytes(content.width);
+    out += lineBytes(content.clicks);
+    out += lineBytes(content.fontName);
+    out += lineBytes(QString::number(content.fontSize));
+    QString style;
+    if (content.bold)
+        style = kBold;
+    if (content.italic)
+        style += QLatin1Char(',') + kItalic;
+    out += lineBytes(style);
+    for (ColourValue colour : content.colours)
+        out += lineBytes(QString::number(colour));
+    for (const QStringList& row : content.rows) {
+        for (qsizetype i = 0; i < clicks; ++i) {
+            const QString cell = i < row.size() ? row.at(i) : QString();
+            out += lineBytes(cell.isEmpty() ? kEmptyCell : cell);
+        }
+    }
+    return out;
+}
+
+void writeTurretFileContent(const QString& path, const TurretFileContent& content) {
+    // The bytes are complete before the file is touched: a refused document writes nothing.
+    FileBytes::writeSafely(path, serializeTurretFile(content));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "document/DocumentTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// One turret document as a turret file (.clc) holds it.
+struct TurretFileContent {
+    bool legacyLayout = false; // read from a file without the direction line
+    MarkingDirection direction = MarkingDirection::Leftward;
+    QString diameter; // line texts, as typed
+    QString width;
+    QString clicks;
+    int32_t clicksPerTurn = 0; // integer value of the clicks line (set by reading; writing uses clicks)
+    QString fontName;
+    QString fontSizeText; // the size line as read; writing uses fontSize
+    int32_t fontSize = 0;
+    bool bold = false;
+    bool italic = false;
+    StripColours colours{}; // the six swatches, in file order
+    // Top, middle and bottom distance rows, columns 1..clicksPerTurn; an empty text is an empty cell.
+    std::array<QStringList, 3> rows;
+};
+
+// Parses the bytes of a turret file. Throws Failure on a line that should be an integer but is
+// not, and on a value beyond the program's limits. Nothing else fails: missing lines read empty.
+TurretFileContent parseTurretFile(const QByteArray& bytes);
+
+// Reads and parses a file; input/output failures throw the messages chosen by the system error.
+TurretFileContent readTurretFileContent(const QString& path);
+
+// The bytes of a turret file for a document (Windows-1252, CR LF after every line). Line 4 is
+// the clicks text and every row is written with as many cells as its integer value says, so
+// that the file reads back to the same document: shorter rows are padded with empty cells
+// ("-"), longer ones cut. Line breaks and Ctrl-Z inside a text are written as blanks. Throws
+// the integer message when the clicks text is not an integer, and the limit messages for a
+// clicks count or font size the reader would refuse.
+QByteArray serializeTurretFile(const TurretFileContent& content);
+
+// Writes the file safely: into a temporary file beside the target, renamed over it only once
+// everything is written. A failure leaves the previous file as it was and throws; a document
+// that serializeTurretFile refuses writes nothing.
+void writeTurretFileContent(const QString& path, const TurretFileContent& content);

@@ -1,0 +1,15 @@
+#include "print/TfrmCalibration.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfrmCalibration::TfrmCalibration(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmCalibration"));
+    setWindowTitle(QStringLiteral("Calibration de l'impression"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Calibration de l'impression"), this));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}

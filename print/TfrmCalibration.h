@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// The print calibration window, shown modally.
+class TfrmCalibration : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCalibration(QWidget* parent = nullptr);
+};

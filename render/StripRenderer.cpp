@@ -1,0 +1,329 @@
+#include "render/StripRenderer.h"
+
+#include "document/NumberRules.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// 96 dots per inch, the resolution the strip is laid out for.
+constexpr int kDotsPerMeter = 3780;
+
+// Distance from the bottom edge to the lower end of every label tick.
+constexpr int kTickBase = 11;
+
+// Coordinates are kept well inside the int range so that sums of positions never overflow,
+// whatever real a caller hands over; the drawing clips them to the picture anyway.
+constexpr long long kCoordinateLimit = 1 << 28;
+
+bool isLeftward(const StripScene& scene) { return scene.direction == MarkingDirection::Leftward; }
+
+// Shift of ticks, texts and carets: the rightward strip starts 20 pixels further right.
+int directionShift(const StripScene& scene) { return isLeftward(scene) ? 0 : 20; }
+
+// The device texts are measured on: a 96-dpi picture like the strip itself.
+const QPaintDevice* measuringDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+// A font as a 96-dpi screen realises it: the point size becomes a whole number of pixels
+// (7 points give a character height of 9 pixels, 14 points 19 pixels). Fonts given in
+// pixels are kept as they are.
+QFont screenFont(const QFont& font) {
+    if (font.pixelSize() > 0)
+        return font;
+    QFont result(font);
+    result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    return result;
+}
+
+QFont arialBold(int pointSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return screenFont(font);
+}
+
+bool hasLineBreakOrTab(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) {
+        return ch == u'\t' || ch == u'\n' || ch == u'\r';
+    });
+}
+
+// Text measurement with one font's metrics, built once and used for many texts.
+class TextMeasure {
+public:
+    explicit TextMeasure(const QFont& font)
+        : m_metrics(font, measuringDevice()), m_lineHeight(m_metrics.ascent() + m_metrics.descent()),
+          // The standard tab stops fall every eight average character widths.
+          m_tabStop(std::max(1, 8 * m_metrics.averageCharWidth())) {}
+
+    int ascent() const { return m_metrics.ascent(); }
+    int lineHeight() const { return m_lineHeight; }
+
+    // Width of a text holding no line break and no tab.
+    int plainWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+
+    QSize measure(const QString& text) const {
+        if (!hasLineBreakOrTab(text))
+            return {plainWidth(text), m_lineHeight};
+        // CR LF, a lone CR and a lone LF each start a new line.
+        int width = 0;
+        int lines = 0;
+        qsizetype start = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i <= size; ++i) {
+            if (i < size && text.at(i) != u'\r' && text.at(i) != u'\n')
+                continue;
+            width = std::max(width, lineWidth(QStringView(text).sliced(start, i - start)));
+            ++lines;
+            if (i + 1 < size && text.at(i) == u'\r' && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        return {width, lines * m_lineHeight};
+    }
+
+private:
+    // Each tab moves on to the next tab stop after the text before it.
+    int lineWidth(QStringView line) const {
+        int width = 0;
+        qsizetype start = 0;
+        for (qsizetype tab = line.indexOf(u'\t'); tab >= 0; tab = line.indexOf(u'\t', start)) {
+            width += m_metrics.horizontalAdvance(line.sliced(start, tab - start).toString());
+            width = (width / m_tabStop + 1) * m_tabStop;
+            start = tab + 1;
+        }
+        return width + m_metrics.horizontalAdvance(line.sliced(start).toString());
+    }
+
+    QFontMetrics m_metrics;
+    int m_lineHeight;
+    int m_tabStop;
+};
+
+QString cell(const StripScene& scene, int row, int column) {
+    const QStringList& cells = scene.rows[size_t(row)];
+    return column - 1 < cells.size() ? cells.at(column - 1) : QString();
+}
+
+// A label row is filled when one of its cells in columns 1..N holds a character above the
+// blank (the cell trimmed of blanks and control characters is not empty).
+bool rowFilled(const StripScene& scene, int row) {
+    const QStringList& cells = scene.rows[size_t(row)];
+    const qsizetype columns = std::min<qsizetype>(cells.size(), std::max(scene.clicks, 0));
+    for (qsizetype c = 0; c < columns; ++c) {
+        const QString& s = cells.at(c);
+        if (std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() > u' '; }))
+            return true;
+    }
+    return false;
+}
+
+struct LabelPass {
+    int row;           // 0, 1, 2 for grid rows 1 (top), 2 (middle), 3 (bottom)
+    ColourSlot colour; // colour of ticks and texts
+    int penWidth;
+    int level; // plain level: distance from the bottom edge to the upper end of the ticks
+};
+
+// Ticks from the tick base up to each label's level, with the label text centred above them.
+void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure& measure,
+                   const LabelPass& pass) {
+    const int H = scene.height;
+    const int shift = directionShift(scene);
+    const QColor colour = toQColor(scene.colours[pass.colour]);
+    painter.setPen(colour);
+    double x = 4.0;
+    for (int c = 1; c <= scene.clicks; ++c) {
+        x += scene.pixelsPerClick;
+        const QString s = cell(scene, pass.row, c);
+        if (s.isEmpty())
+            continue;
+        // Only the last character is a suffix: "h" raises the label by 20 pixels, "b" lowers it.
+        QString t = s;
+        int level = pass.level;
+        if (s.back() == u'h') {
+            t.chop(1);
+            level += 20;
+        } else if (s.back() == u'b') {
+            t.chop(1);
+            level -= 20;
+        }
+        const int X = StripDrawing::nearPixel(x) + shift;
+        StripDrawing::drawAxisLine(painter, X, H - kTickBase, X, H - level, pass.penWidth, colour);
+        if (t.isEmpty())
+            continue;
+        // s and t differ at most by a letter, so either both hold line breaks or tabs or neither.
+        int width;
+        int textHeight;
+        if (hasLineBreakOrTab(s)) {
+            width = measure.measure(t).width();
+            textHeight = measure.measure(s).height();
+        } else {
+            width = measure.plainWidth(t);
+            textHeight = measure.lineHeight();
+        }
+        // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
+        const int top = H - level - (textHeight - 2);
+        painter.drawText(QPoint(X - width / 2, top + measure.ascent()), t);
+    }
+}
+
+} // namespace
+
+namespace StripDrawing {
+
+int nearPixel(double value) {
+    return int(std::clamp(NumberRules::roundHalfEven(value), -kCoordinateLimit, kCoordinateLimit));
+}
+
+void drawAxisLine(QPainter& painter, int x1, int y1, int x2, int y2, int penWidth, const QColor& colour) {
+    const int width = std::max(penWidth, 1);
+    const int across = width / 2;
+    if (x1 == x2) {
+        if (y1 == y2)
+            return;
+        const int top = y1 < y2 ? y1 : y2 + 1;
+        painter.fillRect(QRect(x1 - across, top, width, std::abs(y2 - y1)), colour);
+    } else {
+        const int left = x1 < x2 ? x1 : x2 + 1;
+        painter.fillRect(QRect(left, y1 - across, std::abs(x2 - x1), width), colour);
+    }
+}
+
+} // namespace StripDrawing
+
+QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
+    QFont font(name.isEmpty() ? QStringLiteral("Arial") : name);
+    // Before a label font is chosen its size is 0; the labels are then drawn in 8 points,
+    // the size the canvas starts with.
+    font.setPointSize(pointSize > 0 ? pointSize : 8);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QSize MeasureText(const QString& text, const QFont& font) { return TextMeasure(screenFont(font)).measure(text); }
+
+QImage newStripPicture(const StripScene& scene) {
+    if (scene.width < 1 || scene.height < 1)
+        return {};
+    QImage image(scene.width, scene.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+
+void DrawStripBase(QPainter& painter, const StripScene& scene) {
+    const int W = scene.width;
+    const int H = scene.height;
+    if (W < 1 || H < 1)
+        return;
+    const bool leftward = isLeftward(scene);
+    const int shift = directionShift(scene);
+    const double P = scene.pixelsPerClick;
+    const int N = scene.clicks;
+
+    painter.fillRect(QRect(0, 0, W, H), toQColor(scene.colours[Background]));
+
+    // The "0 clic" line stands on the tick of the column that holds click 0.
+    const int zeroX = leftward ? W - 36 : StripDrawing::nearPixel(P) + 24;
+    StripDrawing::drawAxisLine(painter, zeroX, 1, zeroX, H, scene.verticalLineWidth,
+                               toQColor(scene.colours[VerticalLine]));
+
+    StripDrawing::drawAxisLine(painter, 0, 1, W, 1, 1, Qt::black);
+    StripDrawing::drawAxisLine(painter, 0, H - 2, W, H - 2, 1, Qt::black);
+
+    if (N < 0)
+        return;
+    painter.setPen(Qt::black);
+
+    // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward.
+    const QFont numberFont = arialBold(7);
+    painter.setFont(numberFont);
+    const int numberBaseline = 3 + TextMeasure(numberFont).ascent();
+    const int wideOffset = leftward ? 0 : -2;
+    double a = 0.0;
+    for (int i = 0; i <= N; ++i) {
+        const int number = leftward ? N - i : i - 1;
+        const int x = StripDrawing::nearPixel(a) + shift + (number < 10 ? 2 : wideOffset);
+        painter.drawText(QPoint(x, numberBaseline), QString::number(number));
+        a += P;
+    }
+
+    // A caret under every click position along the bottom edge.
+    const QFont caretFont = arialBold(14);
+    painter.setFont(caretFont);
+    const int caretBaseline = H - 13 + TextMeasure(caretFont).ascent();
+    const QString caret = QStringLiteral("^");
+    a = 0.0;
+    for (int i = 0; i <= N; ++i) {
+        painter.drawText(QPoint(StripDrawing::nearPixel(a) - 1 + shift, caretBaseline), caret);
+        a += P;
+    }
+}
+
+QImage DrawStrip(const StripScene& scene) {
+    QImage image = newStripPicture(scene);
+    if (image.isNull())
+        return image;
+    const int W = scene.width;
+    const int H = scene.height;
+
+    QPainter painter(&image);
+    DrawStripBase(painter, scene);
+
+    const bool topFilled = rowFilled(scene, 0);
+    const bool middleFilled = rowFilled(scene, 1);
+    const bool bottomFilled = rowFilled(scene, 2);
+    const bool threeRows = topFilled && middleFilled && bottomFilled;
+
+    LabelPass passes[3];
+    int passCount = 0;
+    if (threeRows) {
+        passes[passCount++] = {0, TopRow, 1, (H / 6) * 5 - 5};
+        passes[passCount++] = {1, MiddleRow, 2, H / 2 - 5};
+        passes[passCount++] = {2, BottomRow, 3, H / 6 - 5};
+    } else {
+        // Two rows: the colours go with the position, not with the grid row.
+        const int upperRow = topFilled ? 0 : 1;
+        const int lowerRow = bottomFilled ? 2 : 1;
+        if (upperRow != lowerRow)
+            passes[passCount++] = {upperRow, TopRow, 2, (H / 3) * 2 + 5};
+        passes[passCount++] = {lowerRow, BottomRow, 3, H / 3 - 15};
+    }
+
+    if (scene.clicks > 0) {
+        const TextMeasure measure(screenFont(scene.labelFont));
+        painter.setFont(screenFont(scene.labelFont));
+        for (int p = 0; p < passCount; ++p)
+            drawLabelPass(painter, scene, measure, passes[p]);
+    }
+
+    // Separator lines go over ticks and texts.
+    if (scene.separatorLinesShown) {
+        const QColor colour = toQColor(scene.colours[HorizontalLine]);
+        const int width = scene.horizontalLineWidth;
+        if (threeRows) {
+            StripDrawing::drawAxisLine(painter, 0, (H / 3) * 2, W, (H / 3) * 2, width, colour);
+            if (scene.separatorLineCount == 2)
+                StripDrawing::drawAxisLine(painter, 0, H / 3, W, H / 3, width, colour);
+        } else {
+            StripDrawing::drawAxisLine(painter, 0, H / 2, W, H / 2, width, colour);
+        }
+    }
+    painter.end();
+    return image;
+}

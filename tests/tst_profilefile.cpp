@@ -1,0 +1,192 @@
+// The INI layer of the settings file: reading a value, writing one while every other byte of the
+// file stays as it was, and the file-level helpers.
+
+#include "app/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bytes of a literal that may hold NUL bytes.
+template <size_t N>
+QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readValue_data();
+    void readValue();
+    void writeValue_data();
+    void writeValue();
+    void writtenValueReadsBack_data();
+    void writtenValueReadsBack();
+    void fileHelpers();
+    void failedWriteKeepsFile();
+};
+
+void TestProfileFile::readValue_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QByteArray basic = "[Fenetre]\r\nHaut=12\r\nGauche=3\r\n[Couleurs]\r\nHaut=99\r\n";
+    QTest::newRow("plain") << basic << u"Fenetre"_s << u"Haut"_s << u"12"_s;
+    QTest::newRow("key of the second section") << basic << u"Couleurs"_s << u"Haut"_s << u"99"_s;
+    QTest::newRow("names without regard to case") << basic << u"FENETRE"_s << u"gauche"_s << u"3"_s;
+    QTest::newRow("missing key") << basic << u"Fenetre"_s << u"Largeur"_s << QString();
+    QTest::newRow("key of another section only") << basic << u"Couleurs"_s << u"Gauche"_s << QString();
+    QTest::newRow("missing section") << basic << u"Calibration"_s << u"Haut"_s << QString();
+    QTest::newRow("empty file") << QByteArray() << u"Fenetre"_s << u"Haut"_s << QString();
+    QTest::newRow("blanks trimmed") << QByteArray("  [ Fenetre ]  \r\n\tHaut \t=  1 2 \t\r\n") << u"Fenetre"_s
+                                    << u"Haut"_s << u"1 2"_s;
+    QTest::newRow("after the first equals sign") << QByteArray("[S]\r\nk==a=b\r\n") << u"S"_s << u"k"_s << u"=a=b"_s;
+    QTest::newRow("empty value") << QByteArray("[S]\r\nk=\r\nk=2\r\n") << u"S"_s << u"k"_s << QString();
+    QTest::newRow("first of two sections") << QByteArray("[S]\r\na=1\r\n[S]\r\nk=2\r\n") << u"S"_s << u"k"_s
+                                           << QString();
+    QTest::newRow("LF and lone CR lines") << QByteArray("[S]\na=1\rk=2\n") << u"S"_s << u"k"_s << u"2"_s;
+    QTest::newRow("comment is no key") << QByteArray("[S]\r\n;k=1\r\n") << u"S"_s << u";k"_s << QString();
+    QTest::newRow("Windows-1252 name and value")
+        << QByteArray("[CalibrationImpression]\r\nDERNI\xc8REcalibrationcomplete=\xe9t\xe9\r\n")
+        << u"CalibrationImpression"_s << u"DernièreCalibrationComplete"_s << u"été"_s;
+    QTest::newRow("at most 2047 characters") << "[S]\r\nk=" + QByteArray(3000, 'v') + "\r\n" << u"S"_s << u"k"_s
+                                             << QString(2047, u'v');
+    QTest::newRow("section line without bracket") << QByteArray("[S\r\nk=1\r\n") << u"S"_s << u"k"_s << u"1"_s;
+}
+
+void TestProfileFile::readValue() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QCOMPARE(ProfileFile::readValue(file, section, key), value);
+}
+
+void TestProfileFile::writeValue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file") << QByteArray() << u"S"_s << u"k"_s << u"v"_s << QByteArray("[S]\r\nk=v\r\n");
+    QTest::newRow("replaced in place, other bytes kept")
+        << QByteArray("; top\n[S]\nk=1\nx=2\n") << u"s"_s << u"K"_s << u"12"_s
+        << QByteArray("; top\n[S]\nk=12\nx=2\n");
+    QTest::newRow("key spelt as in the file, blanks around it kept")
+        << QByteArray("[S]\r\n  KEY  = 1 \r\nz=0") << u"S"_s << u"key"_s << u"2"_s
+        << QByteArray("[S]\r\n  KEY=2\r\nz=0");
+    QTest::newRow("only the first of two keys")
+        << QByteArray("[S]\r\nk=1\r\nk=1\r\n") << u"S"_s << u"k"_s << u"2"_s << QByteArray("[S]\r\nk=2\r\nk=1\r\n");
+    QTest::newRow("key in the right section only")
+        << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=1\r\n") << u"B"_s << u"k"_s << u"2"_s
+        << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=2\r\n");
+    QTest::newRow("new key before the empty line that ends the section")
+        << QByteArray("[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n") << u"A"_s << u"c"_s << u"3"_s
+        << QByteArray("[A]\r\na=1\r\nc=3\r\n\r\n[B]\r\nb=1\r\n");
+    QTest::newRow("new key before a comment that leads to the next section")
+        << QByteArray("[A]\r\na=1\r\n\r\n; the B keys\r\n[B]\r\n") << u"A"_s << u"c"_s << u"3"_s
+        << QByteArray("[A]\r\na=1\r\nc=3\r\n\r\n; the B keys\r\n[B]\r\n");
+    QTest::newRow("new key in an empty section") << QByteArray("[A]\n[B]\n") << u"A"_s << u"c"_s << u"3"_s
+                                                 << QByteArray("[A]\nc=3\r\n[B]\n");
+    QTest::newRow("new key after a last line without line end")
+        << QByteArray("[A]\r\na=1") << u"A"_s << u"c"_s << u"3"_s << QByteArray("[A]\r\na=1\r\nc=3\r\n");
+    QTest::newRow("new section at the end") << QByteArray("[A]\r\na=1\r\n\r\n") << u"B"_s << u"b"_s << u"2"_s
+                                            << QByteArray("[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+    QTest::newRow("new section after a last line without line end")
+        << QByteArray("[A]\r\na=1") << u"B"_s << u"b"_s << u"2"_s << QByteArray("[A]\r\na=1\r\n[B]\r\nb=2\r\n");
+    QTest::newRow("new section after a lone CR") << QByteArray("[A]\ra=1\r") << u"B"_s << u"b"_s << u"2"_s
+                                                 << QByteArray("[A]\ra=1\r[B]\r\nb=2\r\n");
+    QTest::newRow("empty value") << QByteArray("[S]\r\nk=1\r\n") << u"S"_s << u"k"_s << QString()
+                                 << QByteArray("[S]\r\nk=\r\n");
+    QTest::newRow("line breaks in the value become blanks")
+        << QByteArray("[S]\r\nk=1\r\n") << u"S"_s << u"k"_s << u"a\r\nb"_s << QByteArray("[S]\r\nk=a  b\r\n");
+    QTest::newRow("Windows-1252 out, odd bytes elsewhere untouched")
+        << bytes("[X]\r\n\x81\0\xff=\x9d\r\n") << u"CalibrationImpression"_s
+        << u"DernièreCalibrationComplete"_s << u"1,5 €"_s
+        << bytes("[X]\r\n\x81\0\xff=\x9d\r\n[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=1,5 \x80\r\n");
+}
+
+void TestProfileFile::writeValue() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QCOMPARE(ProfileFile::writeValue(before, section, key, value), after);
+}
+
+void TestProfileFile::writtenValueReadsBack_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("other sections") << QByteArray("[A]\r\nk=1\r\n[B]\r\n");
+    QTest::newRow("same section, other case") << QByteArray("[s]\r\nK=1\r\n");
+    QTest::newRow("section without line end") << QByteArray("[S]");
+    QTest::newRow("key without line end") << QByteArray("[S]\r\nk=1");
+    QTest::newRow("key line without equals sign") << QByteArray("[S]\r\nk\r\n");
+}
+
+void TestProfileFile::writtenValueReadsBack() {
+    QFETCH(QByteArray, before);
+    const QByteArray once = ProfileFile::writeValue(before, u"S"_s, u"k"_s, u"v 1"_s);
+    QCOMPARE(ProfileFile::readValue(once, u"S"_s, u"k"_s), u"v 1"_s);
+    // A second write of the same key replaces the first instead of adding a line.
+    const QByteArray twice = ProfileFile::writeValue(once, u"S"_s, u"k"_s, u"w"_s);
+    QCOMPARE(ProfileFile::readValue(twice, u"S"_s, u"k"_s), u"w"_s);
+    QCOMPARE(twice.size(), once.size() - 2);
+}
+
+void TestProfileFile::fileHelpers() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Korvane.ini"_s);
+    QCOMPARE(ProfileFile::readString(path, u"S"_s, u"k"_s), QString());
+    QVERIFY(ProfileFile::writeString(path, u"S"_s, u"k"_s, u"1"_s));
+    QVERIFY(ProfileFile::writeString(path, u"S"_s, u"j"_s, u"2"_s));
+    QCOMPARE(fileBytes(path), QByteArray("[S]\r\nk=1\r\nj=2\r\n"));
+    QCOMPARE(ProfileFile::readString(path, u"s"_s, u"J"_s), u"2"_s);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Korvane.ini"_s});
+
+    // A folder in place of the file reads empty and cannot be written.
+    QVERIFY(QDir(dir.path()).mkdir(u"folder.ini"_s));
+    QCOMPARE(ProfileFile::readString(dir.filePath(u"folder.ini"_s), u"S"_s, u"k"_s), QString());
+    QVERIFY(!ProfileFile::writeString(dir.filePath(u"folder.ini"_s), u"S"_s, u"k"_s, u"1"_s));
+    QVERIFY(!ProfileFile::writeString(dir.filePath(u"absent/Korvane.ini"_s), u"S"_s, u"k"_s, u"1"_s));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"absent"_s)));
+}
+
+void TestProfileFile::failedWriteKeepsFile() {
+    if (geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Korvane.ini"_s);
+    putFile(path, "[S]\r\nk=1\r\n");
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool written = ProfileFile::writeString(path, u"S"_s, u"k"_s, u"2"_s);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(fileBytes(path), QByteArray("[S]\r\nk=1\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"

@@ -1,0 +1,520 @@
+// Turret files: the reader's line rules, the writer's output, round trips and the input/output
+// failures of reading and saving.
+
+#include "app/Failure.h"
+#include "document/TurretFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The document of the 19-line reference file.
+TurretFileContent referenceDocument() {
+    TurretFileContent c;
+    c.direction = MarkingDirection::Rightward;
+    c.diameter = u"30"_s;
+    c.width = u"20"_s;
+    c.clicks = u"2"_s;
+    c.clicksPerTurn = 2;
+    c.fontName = u"Arial"_s;
+    c.fontSizeText = u"22"_s;
+    c.fontSize = 22;
+    c.bold = true;
+    c.italic = true;
+    c.colours = kDefaultStripColours;
+    c.rows = {QStringList{u"100"_s, u"150"_s}, QStringList{QString(), QString()},
+              QStringList{QString(), QString()}};
+    return c;
+}
+
+// Lines 1 to 13 of a file with three clicks per turn, for tests about the rows.
+const QByteArray kThreeClickHeader = "gauche => droite\r\n30\r\n20\r\n3\r\nArial\r\n10\r\n\r\n"
+                                     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+
+void compareContent(const TurretFileContent& actual, const TurretFileContent& expected) {
+    QCOMPARE(actual.legacyLayout, expected.legacyLayout);
+    QCOMPARE(actual.direction, expected.direction);
+    QCOMPARE(actual.diameter, expected.diameter);
+    QCOMPARE(actual.width, expected.width);
+    QCOMPARE(actual.clicks, expected.clicks);
+    QCOMPARE(actual.clicksPerTurn, expected.clicksPerTurn);
+    QCOMPARE(actual.fontName, expected.fontName);
+    QCOMPARE(actual.fontSizeText, expected.fontSizeText);
+    QCOMPARE(actual.fontSize, expected.fontSize);
+    QCOMPARE(actual.bold, expected.bold);
+    QCOMPARE(actual.italic, expected.italic);
+    QCOMPARE(actual.colours, expected.colours);
+    for (size_t r = 0; r < 3; ++r)
+        QCOMPARE(actual.rows[r], expected.rows[r]);
+}
+
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
+    return u"(no failure)"_s;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestTurretFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsReferenceFile();
+    void writesReferenceFile();
+    void readsSameDocumentWhateverTheLineEnds_data();
+    void readsSameDocumentWhateverTheLineEnds();
+    void rowLines_data();
+    void rowLines();
+    void styleLine_data();
+    void styleLine();
+    void integerLines_data();
+    void integerLines();
+    void refusals_data();
+    void refusals();
+    void olderLayout();
+    void fileCutInsideRows();
+    void writerOutput_data();
+    void writerOutput();
+    void writerRefusesWhatCouldNotBeReadBack_data();
+    void writerRefusesWhatCouldNotBeReadBack();
+    void roundTrip_data();
+    void roundTrip();
+    void fixturesRoundTripByteForByte_data();
+    void fixturesRoundTripByteForByte();
+    void readFailures_data();
+    void readFailures();
+    void unreadableFileWhenNotRoot();
+    void saveWritesAndReplaces();
+    void failedSaveLeavesOldFile_data();
+    void failedSaveLeavesOldFile();
+    void saveFailingHalfWayLeavesOldFile();
+};
+
+void TestTurretFile::readsReferenceFile() {
+    compareContent(parseTurretFile(fixture(u"reference.clc"_s)), referenceDocument());
+}
+
+void TestTurretFile::writesReferenceFile() {
+    QCOMPARE(serializeTurretFile(referenceDocument()), fixture(u"reference.clc"_s));
+}
+
+void TestTurretFile::readsSameDocumentWhateverTheLineEnds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray crlf = fixture(u"reference.clc"_s);
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QTest::newRow("LF only") << lf;
+    QTest::newRow("last line end missing") << crlf.chopped(2);
+    QTest::newRow("lines after the last one ignored") << crlf + "garbage\r\nmore\r\n";
+    QTest::newRow("Ctrl-Z ends the data") << crlf + "\x1a" "garbage\r\n";
+    QByteArray mixed = crlf;
+    mixed.replace("30\r\n", "30\n");
+    QTest::newRow("mixed line ends") << mixed;
+}
+
+void TestTurretFile::readsSameDocumentWhateverTheLineEnds() {
+    QFETCH(QByteArray, bytes);
+    compareContent(parseTurretFile(bytes), referenceDocument());
+}
+
+void TestTurretFile::rowLines_data() {
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QStringList>("top");
+    QTest::addColumn<QStringList>("middle");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\nd\r\n") << QStringList{"a", "b", "c"}
+                           << QStringList{"d", "", ""};
+    QTest::newRow("lone CR dropped") << QByteArray("a\rx\r\nb\n\rc\r\r\n") << QStringList{"ax", "b", "c"}
+                                     << QStringList{"", "", ""};
+    QTest::newRow("Ctrl-Z inside a line") << QByteArray("a\r\nb\x1a" "c\r\nd\r\n") << QStringList{"a", "b", ""}
+                                          << QStringList{"", "", ""};
+    QTest::newRow("dash is an empty cell, nothing else is")
+        << QByteArray("-\r\n - \r\n--\r\n\r\n   \r\n-x\r\n") << QStringList{"", " - ", "--"}
+        << QStringList{"", "   ", "-x"};
+    QTest::newRow("cut inside the top row") << QByteArray("a") << QStringList{"a", "", ""}
+                                            << QStringList{"", "", ""};
+    QTest::newRow("Windows-1252 text") << QByteArray("250 m \xe0 plat\r\n\x80 5\r\n\x81\r\n")
+                                       << QStringList{u"250 m à plat"_s, u"€ 5"_s, QString(QChar(0x81))}
+                                       << QStringList{"", "", ""};
+    QTest::newRow("NUL bytes kept") << QByteArray("a\0b\r\n", 5) << QStringList{QString::fromLatin1("a\0b", 3), "", ""}
+                                    << QStringList{"", "", ""};
+}
+
+void TestTurretFile::rowLines() {
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, top);
+    QFETCH(QStringList, middle);
+    const TurretFileContent c = parseTurretFile(kThreeClickHeader + rows);
+    QCOMPARE(c.rows[0], top);
+    QCOMPARE(c.rows[1], middle);
+    QCOMPARE(c.rows[2].size(), 3);
+}
+
+void TestTurretFile::styleLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("bold") << QByteArray("fsBold") << true << false;
+    QTest::newRow("italic as written") << QByteArray(",fsItalic") << false << true;
+    QTest::newRow("both") << QByteArray("fsBold,fsItalic") << true << true;
+    QTest::newRow("italic without comma") << QByteArray("fsItalic") << false << true;
+    QTest::newRow("only the ends count") << QByteArray("fsBoldfsUnderlinefsItalic") << true << true;
+    QTest::newRow("underline ignored") << QByteArray("fsUnderline") << false << false;
+    QTest::newRow("letter case matters") << QByteArray("FSBOLD,FSITALIC") << false << false;
+    QTest::newRow("leading blank") << QByteArray(" fsBold") << false << false;
+}
+
+void TestTurretFile::styleLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QByteArray bytes = fixture(u"reference.clc"_s);
+    bytes.replace("fsBold,fsItalic", line);
+    const TurretFileContent c = parseTurretFile(bytes);
+    QCOMPARE(c.bold, bold);
+    QCOMPARE(c.italic, italic);
+}
+
+void TestTurretFile::integerLines_data() {
+    // Replaces a line of the reference file: clicks (line 4), size (6) or a colour (8 to 13).
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("failure"); // empty when the file reads
+    const QString notInteger = u"'%1' n'est pas une valeur entière correcte"_s;
+    QTest::newRow("clicks with trailing blank") << 4 << QByteArray("2 ") << notInteger.arg("2 ");
+    QTest::newRow("clicks with leading blanks") << 4 << QByteArray("  2") << QString();
+    QTest::newRow("clicks decimal") << 4 << QByteArray("2.5") << notInteger.arg("2.5");
+    QTest::newRow("clicks empty") << 4 << QByteArray() << notInteger.arg("");
+    QTest::newRow("clicks hexadecimal") << 4 << QByteArray("$2") << QString();
+    QTest::newRow("size not a number") << 6 << QByteArray("grand") << notInteger.arg("grand");
+    QTest::newRow("colour hexadecimal") << 8 << QByteArray("$00DFFFFF") << QString();
+    QTest::newRow("colour negative") << 9 << QByteArray("-1") << QString();
+    QTest::newRow("colour beyond 32 bits") << 10 << QByteArray("4294967296") << notInteger.arg("4294967296");
+    QTest::newRow("colour huge") << 11 << QByteArray("99999999999999999999999")
+                                 << notInteger.arg("99999999999999999999999");
+    QTest::newRow("colour bad hexadecimal") << 12 << QByteArray("$GG") << notInteger.arg("$GG");
+    QTest::newRow("last colour accented") << 13 << QByteArray("\xe9t\xe9") << notInteger.arg(u"été"_s);
+}
+
+void TestTurretFile::integerLines() {
+    QFETCH(int, line);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, failure);
+    QList<QByteArray> lines = fixture(u"reference.clc"_s).split('\n');
+    lines[line - 1] = text + '\r';
+    const QByteArray bytes = lines.join('\n');
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+}
+
+void TestTurretFile::refusals_data() {
+    QTest::addColumn<QByteArray>("clicks");
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("150 clicks") << QByteArray("150") << QByteArray("22") << QString();
+    QTest::newRow("151 clicks") << QByteArray("151") << QByteArray("22")
+                                << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("two billion clicks")
+        << QByteArray("2000000000") << QByteArray("22")
+        << u"Le nombre de clics par tour de tourelle (2000000000) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("size 400") << QByteArray("2") << QByteArray("400") << QString();
+    QTest::newRow("size 401") << QByteArray("2") << QByteArray("401")
+                              << u"La taille de police 401 n'est pas comprise entre 0 et 400"_s;
+    QTest::newRow("size negative") << QByteArray("2") << QByteArray("-1")
+                                   << u"La taille de police -1 n'est pas comprise entre 0 et 400"_s;
+}
+
+void TestTurretFile::refusals() {
+    QFETCH(QByteArray, clicks);
+    QFETCH(QByteArray, size);
+    QFETCH(QString, failure);
+    QList<QByteArray> lines = fixture(u"reference.clc"_s).split('\n');
+    lines[3] = clicks + '\r';
+    lines[5] = size + '\r';
+    const QByteArray bytes = lines.join('\n');
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+}
+
+void TestTurretFile::olderLayout() {
+    const QByteArray bytes = fixture(u"legacy.clc"_s);
+    const TurretFileContent c = parseTurretFile(bytes);
+    QVERIFY(c.legacyLayout);
+    QCOMPARE(c.direction, MarkingDirection::Leftward);
+    QCOMPARE(c.diameter, u"30"_s);
+    QCOMPARE(c.clicksPerTurn, 3);
+    QCOMPARE(c.fontName, u"Trébuchet MS"_s);
+    QVERIFY(!c.bold);
+    QVERIFY(c.italic);
+    QCOMPARE(c.rows[0], (QStringList{u"250 m à plat"_s, u"300"_s, QString()}));
+    QCOMPARE(c.rows[2], (QStringList{QString(), QString(), u"400 m"_s}));
+
+    // Written back in the current layout: the direction line first, every other line as it was.
+    QCOMPARE(serializeTurretFile(c), "droite => gauche\r\n" + bytes);
+
+    // Any first line that is not exactly a direction token is the diameter of such a file.
+    const TurretFileContent almost = parseTurretFile("Gauche => Droite" + bytes.mid(2));
+    QVERIFY(almost.legacyLayout);
+    QCOMPARE(almost.diameter, u"Gauche => Droite"_s);
+    QCOMPARE(almost.rows, c.rows);
+}
+
+void TestTurretFile::fileCutInsideRows() {
+    const TurretFileContent c = parseTurretFile(fixture(u"cut_in_rows.clc"_s));
+    QVERIFY(!c.legacyLayout);
+    QCOMPARE(c.direction, MarkingDirection::Leftward);
+    QCOMPARE(c.diameter, u"35,5"_s);
+    QCOMPARE(c.clicksPerTurn, 4);
+    QCOMPARE(c.rows[0], (QStringList{u"100"_s, u"150"_s, QString(), QString()}));
+    QCOMPARE(c.rows[1], QStringList(4, QString()));
+    QCOMPARE(c.rows[2], QStringList(4, QString()));
+}
+
+void TestTurretFile::writerOutput_data() {
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QStringList>("top");
+    QTest::addColumn<QByteArray>("expectedTail"); // from the style line on, colours left out
+    const QByteArray colours = "14680063\r\n27648\r\n4210816\r\n9633792\r\n14483456\r\n6024854\r\n";
+    QTest::newRow("italic alone") << u"1"_s << false << true << QStringList{"x"}
+                                  << ",fsItalic\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("regular") << u"1"_s << false << false << QStringList{"x"} << "\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("bold") << u"1"_s << true << false << QStringList{"x"} << "fsBold\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("short row padded") << u"3"_s << false << false << QStringList{"x"}
+                                      << "\r\n" + colours + "x\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n";
+    QTest::newRow("long row cut to the clicks line") << u"$1"_s << false << false << QStringList{"x", "y", "z"}
+                                                     << "\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("no clicks, no cells") << u"0"_s << false << false << QStringList{"x"} << "\r\n" + colours;
+    QTest::newRow("negative clicks, no cells") << u"-2"_s << false << false << QStringList{"x"} << "\r\n" + colours;
+    QTest::newRow("line breaks and Ctrl-Z become blanks")
+        << u"1"_s << false << false << QStringList{u"250 m\r\n\u001a300"_s} << "\r\n" + colours + "250 m   300\r\n-\r\n-\r\n";
+    QTest::newRow("blanks kept, dash written as is") << u"2"_s << false << false << QStringList{"  ", "-"}
+                                                     << "\r\n" + colours + "  \r\n-\r\n-\r\n-\r\n-\r\n-\r\n";
+    QTest::newRow("accented text in Windows-1252") << u"1"_s << false << false << QStringList{u"250 m à plat €"_s}
+                                                   << "\r\n" + colours + "250 m \xe0 plat \x80\r\n-\r\n-\r\n";
+}
+
+void TestTurretFile::writerOutput() {
+    QFETCH(QString, clicks);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QStringList, top);
+    QFETCH(QByteArray, expectedTail);
+    TurretFileContent c = referenceDocument();
+    c.clicks = clicks;
+    c.clicksPerTurn = 2; // the count of the last redraw, which the clicks text overrides
+    c.bold = bold;
+    c.italic = italic;
+    c.rows = {top, QStringList(), QStringList()};
+    const QByteArray head = "gauche => droite\r\n30\r\n20\r\n" + clicks.toLatin1() + "\r\nArial\r\n22\r\n";
+    QCOMPARE(serializeTurretFile(c), head + expectedTail);
+}
+
+void TestTurretFile::writerRefusesWhatCouldNotBeReadBack_data() {
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("clicks empty") << QString() << 22 << u"'' n'est pas une valeur entière correcte"_s;
+    QTest::newRow("clicks decimal") << u"2,5"_s << 22 << u"'2,5' n'est pas une valeur entière correcte"_s;
+    QTest::newRow("clicks trailing blank") << u"2 "_s << 22 << u"'2 ' n'est pas une valeur entière correcte"_s;
+    QTest::newRow("too many clicks") << u"151"_s << 22
+                                     << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("font size") << u"2"_s << 500 << u"La taille de police 500 n'est pas comprise entre 0 et 400"_s;
+}
+
+void TestTurretFile::writerRefusesWhatCouldNotBeReadBack() {
+    QFETCH(QString, clicks);
+    QFETCH(int, fontSize);
+    QFETCH(QString, failure);
+    TurretFileContent c = referenceDocument();
+    c.clicks = clicks;
+    c.fontSize = fontSize;
+    QCOMPARE(failureOf([&] { serializeTurretFile(c); }), failure);
+
+    // Nothing is written: the file on disk keeps its bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    putFile(path, "old");
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, c); }), failure);
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
+}
+
+void TestTurretFile::roundTrip_data() {
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QStringList>("cells"); // top row then middle then bottom, three clicks
+    QTest::newRow("accented texts") << u"Sécurité Grasse"_s << u"35,5"_s
+                                    << QStringList{u"250 m à plat"_s, u"300 m"_s, {}, {}, {}, {}, {}, {},
+                                                   u"Ça descend €"_s};
+    QTest::newRow("blanks and odd cells") << u"Arial"_s << u"30"_s
+                                          << QStringList{u"   "_s, u" - "_s, u"--"_s, u"gauche => droite"_s,
+                                                         u"fsBold"_s, u"$10"_s, {}, {}, {}};
+    QTest::newRow("undefined Windows-1252 bytes") << QString(QChar(0x81)) << u"\u009d"_s
+                                                   << QStringList(9, QString(QChar(0x8d)));
+}
+
+void TestTurretFile::roundTrip() {
+    QFETCH(QString, fontName);
+    QFETCH(QString, diameter);
+    QFETCH(QStringList, cells);
+    TurretFileContent c = referenceDocument();
+    c.direction = MarkingDirection::Leftward;
+    c.fontName = fontName;
+    c.diameter = diameter;
+    c.clicks = u"3"_s;
+    c.clicksPerTurn = 3;
+    c.colours = {-1, 0, 1, 0x7FFFFFFF, int32_t(0x80000000), 14680063};
+    for (int r = 0; r < 3; ++r)
+        c.rows[r] = cells.mid(r * 3, 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"round trip.clc"_s);
+    writeTurretFileContent(path, c);
+    const QByteArray written = fileBytes(path);
+    const TurretFileContent back = readTurretFileContent(path);
+    compareContent(back, c);
+    QCOMPARE(serializeTurretFile(back), written);
+}
+
+void TestTurretFile::fixturesRoundTripByteForByte_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("reference") << u"reference.clc"_s;
+    QTest::newRow("older layout") << u"legacy.clc"_s;
+}
+
+void TestTurretFile::fixturesRoundTripByteForByte() {
+    QFETCH(QString, name);
+    const QByteArray bytes = fixture(name);
+    TurretFileContent c = parseTurretFile(bytes);
+    const QByteArray again = serializeTurretFile(c);
+    QCOMPARE(again.mid(again.indexOf('\n') + 1), c.legacyLayout ? bytes : bytes.mid(bytes.indexOf('\n') + 1));
+    QCOMPARE(serializeTurretFile(parseTurretFile(again)), again);
+}
+
+void TestTurretFile::readFailures_data() {
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable"_s;
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("folder") << u"folder"_s << u"Accès au fichier refusé"_s;
+}
+
+void TestTurretFile::readFailures() {
+    QFETCH(QString, relativePath);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+    putFile(dir.filePath(u"file.clc"_s), fixture(u"reference.clc"_s));
+    QCOMPARE(failureOf([&] { readTurretFileContent(dir.filePath(relativePath)); }), failure);
+}
+
+void TestTurretFile::unreadableFileWhenNotRoot() {
+    if (geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    putFile(path, fixture(u"reference.clc"_s));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé"_s);
+}
+
+void TestTurretFile::saveWritesAndReplaces() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    writeTurretFileContent(path, referenceDocument());
+    QCOMPARE(fileBytes(path), fixture(u"reference.clc"_s));
+
+    putFile(path, QByteArray(5000, 'x')); // a longer file is replaced, not overwritten in place
+    writeTurretFileContent(path, referenceDocument());
+    QCOMPARE(fileBytes(path), fixture(u"reference.clc"_s));
+    QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
+}
+
+void TestTurretFile::failedSaveLeavesOldFile_data() {
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("target is a folder") << u"folder"_s << u"Accès au fichier refusé"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("empty name") << u""_s << u"Nom de fichier incorrect"_s;
+}
+
+void TestTurretFile::failedSaveLeavesOldFile() {
+    QFETCH(QString, relativePath);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+    putFile(dir.filePath(u"folder/keep.clc"_s), "old");
+    const QString path = relativePath.isEmpty() ? QString() : dir.filePath(relativePath);
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }), failure);
+    QCOMPARE(filesIn(dir.path()), (QStringList{u"folder"_s}));
+    QCOMPARE(filesIn(dir.filePath(u"folder"_s)), QStringList{u"keep.clc"_s});
+    QCOMPARE(fileBytes(dir.filePath(u"folder/keep.clc"_s)), QByteArray("old"));
+}
+
+// A save that fails after part of the file has gone to disk (here, the file size limit of the
+// process, as a full disk would) leaves the previous file as it was, and no temporary file.
+void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    const QByteArray old = fixture(u"reference.clc"_s);
+    putFile(path, old);
+
+    TurretFileContent big = referenceDocument();
+    big.clicks = u"150"_s;
+    big.rows[0] = QStringList(150, QString(200, u'x'));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString failure = failureOf([&] { writeTurretFileContent(path, big); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(failure.startsWith(u"Erreur E/S "_s), qPrintable(failure));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
+}
+
+QTEST_GUILESS_MAIN(TestTurretFile)
+#include "tst_turretfile.moc"
