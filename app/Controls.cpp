@@ -28,6 +28,7 @@ void ColourSwatch::paintEvent(QPaintEvent* event) {
 StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setMinimumWidth(32);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
 

@@ -65,10 +65,13 @@ void writeSafely(const QString& path, const QByteArray& bytes) {
 
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every byte reaches the temporary file within write() and a short
+    // write (full disk, size limit) shows in its result: commit() does not notice a failure of
+    // the flush it makes itself, and would then rename a truncated file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(errno, path, true);
     errno = 0;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
         const int err = errno;
         file.cancelWriting();
         fail(err, path, true);

@@ -130,6 +130,8 @@ void PrepareSettingsFile(const QString& appDir) {
     FileBytes::writeSafely(path, laidOut(FileBytes::read(path)));
     const QString old = appDir + QStringLiteral("Old.ini");
     const QFileInfo oldInfo(old);
+    if (oldInfo.isDir())
+        throw Failure::io(IoCode::AccessDenied);
     if (oldInfo.exists() || oldInfo.isSymLink()) {
         QFile file(old);
         errno = 0;

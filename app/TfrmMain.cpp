@@ -39,7 +39,10 @@ template <typename T> T* named(T* widget, const char* name, const QString& acces
 QString withoutMnemonic(QString caption) { return caption.remove(QLatin1Char('&')); }
 
 QPushButton* button(const char* name, const QString& caption) {
-    return named(new QPushButton(caption), name, withoutMnemonic(caption));
+    auto* b = named(new QPushButton(caption), name, withoutMnemonic(caption));
+    // Enter presses the button that has the focus, as on the buttons of a dialog.
+    b->setAutoDefault(true);
+    return b;
 }
 
 } // namespace
@@ -51,6 +54,10 @@ TfrmMain::TfrmMain(const QString& appDir, QWidget* parent) : QMainWindow(parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(1024, 768);
     resize(1024, 768);
+    // A compact face, as the window's many controls share 1024 pixels of width.
+    QFont compact = font();
+    compact.setPointSize(8);
+    setFont(compact);
     move(1, 1);
     buildLayout();
     buildMenu();
@@ -107,7 +114,7 @@ void TfrmMain::buildLayout() {
         for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle}) {
             auto* label = new QLabel(e->accessibleName());
             label->setBuddy(e);
-            e->setFixedWidth(70);
+            e->setFixedWidth(64);
             g->addWidget(label, r, 0);
             g->addWidget(e, r, 1);
             ++r;
@@ -139,6 +146,25 @@ void TfrmMain::buildLayout() {
         g->setRowStretch(2, 1);
     }
     row1->addWidget(GroupBox2);
+
+
+    RadioGroup2 = named(new QGroupBox(QStringLiteral("[ Marquage des repères ]")), "RadioGroup2");
+    {
+        auto* g = new QVBoxLayout(RadioGroup2);
+        rdoDeDroiteAGauche = named(new QRadioButton(QStringLiteral("Vers la gauche")), "rdoDeDroiteAGauche",
+                                   QStringLiteral("Vers la gauche"));
+        rdoDeGaucheADroite = named(new QRadioButton(QStringLiteral("Vers la droite")), "rdoDeGaucheADroite",
+                                   QStringLiteral("Vers la droite"));
+        g->addWidget(rdoDeDroiteAGauche);
+        g->addWidget(rdoDeGaucheADroite);
+        g->addStretch();
+    }
+    row1->addWidget(RadioGroup2);
+
+    // ---- Separator lines, vertical line, font, update button ----
+    auto* row2 = new QHBoxLayout;
+    row2->setSpacing(6);
+    root->addLayout(row2);
 
     GroupBox3 = named(new QGroupBox(QStringLiteral("[ Lignes de séparartion horizontale ]")), "GroupBox3");
     {
@@ -178,12 +204,7 @@ void TfrmMain::buildLayout() {
         g->addLayout(lines, 1, 1, 2, 1);
         g->setRowStretch(3, 1);
     }
-    row1->addWidget(GroupBox3);
-
-    // ---- Vertical line, font, direction, update button ----
-    auto* row2 = new QHBoxLayout;
-    row2->setSpacing(6);
-    root->addLayout(row2);
+    row2->addWidget(GroupBox3);
 
     GroupBox5 = named(new QGroupBox(QStringLiteral("[ Ligne verticale \"0 clic\" ]")), "GroupBox5");
     {
@@ -229,18 +250,6 @@ void TfrmMain::buildLayout() {
     }
     row2->addWidget(GroupBox4);
 
-    RadioGroup2 = named(new QGroupBox(QStringLiteral("[ Marquage des repères ]")), "RadioGroup2");
-    {
-        auto* g = new QVBoxLayout(RadioGroup2);
-        rdoDeDroiteAGauche = named(new QRadioButton(QStringLiteral("Vers la gauche")), "rdoDeDroiteAGauche",
-                                   QStringLiteral("Vers la gauche"));
-        rdoDeGaucheADroite = named(new QRadioButton(QStringLiteral("Vers la droite")), "rdoDeGaucheADroite",
-                                   QStringLiteral("Vers la droite"));
-        g->addWidget(rdoDeDroiteAGauche);
-        g->addWidget(rdoDeGaucheADroite);
-        g->addStretch();
-    }
-    row2->addWidget(RadioGroup2);
 
     btnMAJBandeEtalonnage = button("btnMAJBandeEtalonnage", QStringLiteral("&Mise à jour du graphique"));
     btnMAJBandeEtalonnage->setMinimumHeight(40);

@@ -33,5 +33,6 @@ int main(int argc, char* argv[]) {
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 
     frmMain.show();
+    frmMain.activateWindow();
     return QApplication::exec();
 }

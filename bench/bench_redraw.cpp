@@ -67,6 +67,7 @@ QFont pixelFont(int pixels, bool bold) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
     font.setBold(bold);
+    font.setKerning(false);
     return font;
 }
 

@@ -59,11 +59,15 @@ ClickTable::ClickTable(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(true);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    auto* prototype = new QTableWidgetItem;
+    prototype->setTextAlignment(Qt::AlignCenter);
+    setItemPrototype(prototype);
     setItemDelegate(new CellDelegate(this));
     setToolTip(QStringLiteral("Suffixe h pour écrire plus haut, suffixe b pour écrire plus bas"));
     setAccessibleName(QStringLiteral("Tableau des distances par nombre de clics"));
     const int frame = 2 * frameWidth();
-    setFixedHeight(kRows * kRowHeight + frame + horizontalScrollBar()->sizeHint().height());
+    setFixedHeight(kRows * kRowHeight + frame + horizontalScrollBar()->sizeHint().height() + 2);
 
     // The cell editor is always shown: moving to a distance cell opens it.
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {

@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -35,14 +37,15 @@ const QPaintDevice* measuringDevice() {
     return &device;
 }
 
-// A font as a 96-dpi screen realises it: the point size becomes a whole number of pixels
-// (7 points give a character height of 9 pixels, 14 points 19 pixels). Fonts given in
-// pixels are kept as they are.
+// A font as the strip's canvas sets its texts. The point size becomes a whole number of pixels,
+// as on a 96-dpi screen (7 points give a character height of 9 pixels, 14 points 19 pixels);
+// a font given in pixels keeps its size. Characters are set by their own advances, without pair
+// kerning, as the raster canvas sets them.
 QFont screenFont(const QFont& font) {
-    if (font.pixelSize() > 0)
-        return font;
     QFont result(font);
-    result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    if (font.pixelSize() <= 0)
+        result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    result.setKerning(false);
     return result;
 }
 
@@ -129,6 +132,97 @@ bool rowFilled(const StripScene& scene, int row) {
     return false;
 }
 
+// The text a cell shows and how far its label moves from the row's level. Only the last
+// character is a suffix: "h" raises the label by 20 pixels, "b" lowers it by 20; any other
+// character, "H" and "B" included, is text.
+struct ShownLabel {
+    QString text;
+    int raise = 0;
+};
+
+ShownLabel shownLabel(const QString& cell) {
+    if (cell.endsWith(u'h'))
+        return {cell.chopped(1), 20};
+    if (cell.endsWith(u'b'))
+        return {cell.chopped(1), -20};
+    return {cell, 0};
+}
+
+// Characters whose width is taken from their own advance: printable Latin-1.
+bool isSimple(QChar ch) {
+    const char16_t u = ch.unicode();
+    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+}
+
+bool isSimple(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return isSimple(ch); });
+}
+
+// Widths of the label texts of one drawing, each the same as the width of the whole text.
+//
+// Measuring a text shapes it, which costs about a third of drawing it. Labels are short runs of
+// digits and punctuation: when the font sets these characters side by side with neither
+// kerning nor ligature nor contextual form, a label's width is the sum of its characters'
+// advances. Whether it does is checked once per drawing: every character and every pair of
+// neighbouring characters that the labels hold is written into one text, which is shaped and
+// compared with the sum of its advances. Labels holding other characters, or all labels when
+// the check fails, are measured whole.
+class LabelWidths {
+public:
+    LabelWidths(const StripScene& scene, const QFont& font, const TextMeasure& whole, const std::vector<int>& rows)
+        : m_metrics(font, measuringDevice()), m_whole(whole) {
+        m_advances.fill(-1.0);
+        std::vector<bool> seen(256 * 257); // pairs a * 256 + b, then single characters
+        QString check;
+        for (int row : rows) {
+            for (int c = 1; c <= scene.clicks; ++c) {
+                const QString text = shownLabel(cell(scene, row, c)).text;
+                if (!isSimple(text))
+                    continue;
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const char16_t a = text.at(i).unicode();
+                    if (!seen[256 * 256 + a]) {
+                        seen[256 * 256 + a] = true;
+                        check.append(QChar(a));
+                    }
+                    if (i + 1 < text.size()) {
+                        const char16_t b = text.at(i + 1).unicode();
+                        if (!seen[a * 256 + b]) {
+                            seen[a * 256 + b] = true;
+                            check.append(QChar(a)).append(QChar(b));
+                        }
+                    }
+                }
+            }
+        }
+        m_additive = advanceSum(check) == m_metrics.horizontalAdvance(check);
+    }
+
+    int width(const QString& text) const {
+        if (m_additive && isSimple(text))
+            return qRound(advanceSum(text));
+        return m_whole.plainWidth(text);
+    }
+
+private:
+    // Advances are multiples of 1/64 pixel, so their sums are exact.
+    qreal advanceSum(QStringView text) const {
+        qreal sum = 0.0;
+        for (QChar ch : text) {
+            qreal& advance = m_advances[ch.unicode()];
+            if (advance < 0.0)
+                advance = m_metrics.horizontalAdvance(ch);
+            sum += advance;
+        }
+        return sum;
+    }
+
+    QFontMetricsF m_metrics;
+    const TextMeasure& m_whole;
+    mutable std::array<qreal, 256> m_advances;
+    bool m_additive = false;
+};
+
 struct LabelPass {
     int row;           // 0, 1, 2 for grid rows 1 (top), 2 (middle), 3 (bottom)
     ColourSlot colour; // colour of ticks and texts
@@ -138,7 +232,7 @@ struct LabelPass {
 
 // Ticks from the tick base up to each label's level, with the label text centred above them.
 void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure& measure,
-                   const LabelPass& pass) {
+                   const LabelWidths& widths, const LabelPass& pass) {
     const int H = scene.height;
     const int shift = directionShift(scene);
     const QColor colour = toQColor(scene.colours[pass.colour]);
@@ -149,33 +243,26 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
         const QString s = cell(scene, pass.row, c);
         if (s.isEmpty())
             continue;
-        // Only the last character is a suffix: "h" raises the label by 20 pixels, "b" lowers it.
-        QString t = s;
-        int level = pass.level;
-        if (s.back() == u'h') {
-            t.chop(1);
-            level += 20;
-        } else if (s.back() == u'b') {
-            t.chop(1);
-            level -= 20;
-        }
+        const ShownLabel label = shownLabel(s);
+        const int level = pass.level + label.raise;
         const int X = StripDrawing::nearPixel(x) + shift;
         StripDrawing::drawAxisLine(painter, X, H - kTickBase, X, H - level, pass.penWidth, colour);
-        if (t.isEmpty())
+        if (label.text.isEmpty())
             continue;
-        // s and t differ at most by a letter, so either both hold line breaks or tabs or neither.
+        // The cell and its shown text differ at most by a letter: either both hold line breaks
+        // or tabs or neither, and a text without them is one line high.
         int width;
         int textHeight;
         if (hasLineBreakOrTab(s)) {
-            width = measure.measure(t).width();
+            width = measure.measure(label.text).width();
             textHeight = measure.measure(s).height();
         } else {
-            width = measure.plainWidth(t);
+            width = widths.width(label.text);
             textHeight = measure.lineHeight();
         }
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (textHeight - 2);
-        painter.drawText(QPoint(X - width / 2, top + measure.ascent()), t);
+        painter.drawText(QPoint(X - width / 2, top + measure.ascent()), label.text);
     }
 }
 
@@ -306,10 +393,15 @@ QImage DrawStrip(const StripScene& scene) {
     }
 
     if (scene.clicks > 0) {
-        const TextMeasure measure(screenFont(scene.labelFont));
-        painter.setFont(screenFont(scene.labelFont));
+        const QFont font = screenFont(scene.labelFont);
+        const TextMeasure measure(font);
+        std::vector<int> rows;
         for (int p = 0; p < passCount; ++p)
-            drawLabelPass(painter, scene, measure, passes[p]);
+            rows.push_back(passes[p].row);
+        const LabelWidths widths(scene, font, measure, rows);
+        painter.setFont(font);
+        for (int p = 0; p < passCount; ++p)
+            drawLabelPass(painter, scene, measure, widths, passes[p]);
     }
 
     // Separator lines go over ticks and texts.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -122,6 +123,7 @@ private slots:
     void saveWritesAndReplaces();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
+    void saveFailingHalfWayLeavesOldFile_data();
     void saveFailingHalfWayLeavesOldFile();
 };
 
@@ -491,28 +493,36 @@ void TestTurretFile::failedSaveLeavesOldFile() {
 
 // A save that fails after part of the file has gone to disk (here, the file size limit of the
 // process, as a full disk would) leaves the previous file as it was, and no temporary file.
+void TestTurretFile::saveFailingHalfWayLeavesOldFile_data() {
+    QTest::addColumn<int>("cellLength");
+    QTest::addColumn<int>("sizeLimit");
+    QTest::newRow("small file") << 1 << 64;
+    QTest::newRow("large file") << 200 << 4096;
+}
+
 void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
+    QFETCH(int, cellLength);
+    QFETCH(int, sizeLimit);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
-    const QByteArray old = fixture(u"reference.clc"_s);
-    putFile(path, old);
+    putFile(path, "old");
 
-    TurretFileContent big = referenceDocument();
-    big.clicks = u"150"_s;
-    big.rows[0] = QStringList(150, QString(200, u'x'));
+    TurretFileContent doc = referenceDocument();
+    doc.clicks = u"150"_s;
+    doc.rows[0] = QStringList(150, QString(cellLength, u'x'));
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
-    limited.rlim_cur = 4096;
+    limited.rlim_cur = rlim_t(sizeLimit);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const QString failure = failureOf([&] { writeTurretFileContent(path, big); });
+    const QString failure = failureOf([&] { writeTurretFileContent(path, doc); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY2(failure.startsWith(u"Erreur E/S "_s), qPrintable(failure));
-    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(failure, u"Erreur E/S %1"_s.arg(EFBIG));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
