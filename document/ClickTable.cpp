@@ -56,6 +56,7 @@ ClickTable::ClickTable(QWidget* parent) : QTableWidget(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The cell editor is always shown: moving to a distance cell opens it.
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(true);
     setWordWrap(false);
@@ -69,13 +70,6 @@ ClickTable::ClickTable(QWidget* parent) : QTableWidget(parent) {
     const int frame = 2 * frameWidth();
     setFixedHeight(kRows * kRowHeight + frame + horizontalScrollBar()->sizeHint().height() + 2);
 
-    // The cell editor is always shown: moving to a distance cell opens it.
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        if (row >= 1 && column >= 0) {
-            QTableWidgetItem* it = itemAt(column + 1, row, true);
-            editItem(it);
-        }
-    });
 }
 
 void ClickTable::setColCount(int count) {

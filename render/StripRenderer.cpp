@@ -123,7 +123,7 @@ QString cell(const StripScene& scene, int row, int column) {
 // blank (the cell trimmed of blanks and control characters is not empty).
 bool rowFilled(const StripScene& scene, int row) {
     const QStringList& cells = scene.rows[size_t(row)];
-    const qsizetype columns = std::min<qsizetype>(cells.size(), std::max(scene.clicks, 0));
+    const qsizetype columns = cells.size();
     for (qsizetype c = 0; c < columns; ++c) {
         const QString& s = cells.at(c);
         if (std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() > u' '; }))

@@ -129,6 +129,7 @@ private slots:
     void separators_data();
     void separators();
 
+    void cellsPastTheLastColumn();
     void fewClicks_data();
     void fewClicks();
     void emptyPicture_data();
@@ -391,7 +392,8 @@ void TestStripRenderer::layout() {
         const int lastY = kH - 11;
         QCOMPARE(image.pixel(x, firstY), colour);
         QCOMPARE(image.pixel(x, lastY), colour);
-        QVERIFY(image.pixel(x, firstY - 1) != colour);
+        // Nothing above: no other pass drew this cell.
+        QCOMPARE(image.pixel(x, firstY - 1), rgbOf(Background));
         QVERIFY(image.pixel(x, lastY + 1) != colour);
         const int left = x - tick.width / 2;
         const int y = (firstY + lastY) / 2;
@@ -419,6 +421,9 @@ void TestStripRenderer::labels_data() {
     QTest::newRow("only the letter h") << 2 << false << "h" << 74 << int(BottomRow) << "";
     QTest::newRow("1h is a raised 1") << 2 << false << "1h" << 74 << int(BottomRow) << "1";
     QTest::newRow("blanks around a label") << 2 << false << " 250 " << 54 << int(BottomRow) << " 250 ";
+    // The height of a cell of two lines raises its text by one line.
+    QTest::newRow("line break") << 2 << false << "250\r\n" << 54 << int(BottomRow) << "250\r\n";
+    QTest::newRow("line break and suffix") << 2 << false << "250\nh" << 74 << int(BottomRow) << "250\n";
     QTest::newRow("two rows, top row") << 0 << false << "250" << 143 << int(TopRow) << "250";
     QTest::newRow("two rows, middle row in the bottom colour") << 1 << false << "250" << 54 << int(BottomRow)
                                                                << "250";
@@ -463,7 +468,7 @@ void TestStripRenderer::labels() {
     }
 
     // The text, above the tick and clear of the tick base.
-    const QRect area(QPoint(x - 70, end - 60), QPoint(x + 70, std::min(end, kH - 12)));
+    const QRect area(QPoint(x - 70, end - 90), QPoint(x + 70, std::min(end, kH - 12)));
     const QRect ink = inkBox(image, area, [colour](QRgb pixel) { return isInk(pixel, colour); });
     const QString visible = shown.trimmed();
     if (visible.isEmpty()) {
@@ -476,7 +481,8 @@ void TestStripRenderer::labels() {
     QFont pixelFont(scene.labelFont);
     pixelFont.setPixelSize(29);
     const QFontMetrics metrics(pixelFont);
-    const int baseline = end + 2 - metrics.descent();
+    const int lines = int(shown.count(u'\n')) + 1;
+    const int baseline = end + 2 - metrics.descent() - (lines - 1) * (metrics.ascent() + metrics.descent());
     QVERIFY2(ink.bottom() == baseline - 1 || ink.bottom() == baseline, qPrintable(QString::number(ink.bottom())));
     // Centred on the tick as the whole shown text, blanks included.
     const int textLeft = x - MeasureText(shown, scene.labelFont).width() / 2;
@@ -531,6 +537,16 @@ void TestStripRenderer::separators() {
     for (int y = 0; y < kH; ++y)
         rows += image.pixel(kW - 1, y) == magenta;
     QCOMPARE(rows, 3 * int(ys.size()));
+}
+
+// Only columns 1 to N count: cells past them neither fill a row nor draw.
+void TestStripRenderer::cellsPastTheLastColumn() {
+    StripScene scene = workedExample(MarkingDirection::Leftward);
+    scene.separatorLinesShown = true;
+    const QImage empty = DrawStrip(scene);
+    for (int row = 0; row < 3; ++row)
+        setCell(scene, row, kN + 1, QStringLiteral("250"));
+    QCOMPARE(DrawStrip(scene), empty);
 }
 
 void TestStripRenderer::fewClicks_data() {

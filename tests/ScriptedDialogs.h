@@ -1,0 +1,72 @@
+#pragma once
+
+// Dialogs answered from a script, recording what the program asked. Window tests install it
+// with setDialogs() before building the window.
+#include "app/Dialogs.h"
+
+#include <QQueue>
+#include <QStringList>
+#include <QVariant>
+
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Asked {
+        QString kind; // "input", "open", "save", "colour", "font", "error", "message"
+        QString title;
+        QString prompt; // input prompt, error or message text
+        QString folder;
+        QString proposedName;
+        QString filter;
+        QVariant initial; // colour or font the dialog opened on
+    };
+
+    // Answers, taken in order by the dialogs of each kind. An input box with no answer left is
+    // cancelled (gives its default text); a file, colour or font dialog with none is cancelled.
+    QQueue<QString> inputs;
+    QQueue<std::optional<QString>> files;
+    QQueue<std::optional<QColor>> colours;
+    QQueue<std::optional<QFont>> fonts;
+    QList<Asked> asked;
+
+    QStringList errors() const {
+        QStringList out;
+        for (const Asked& a : asked)
+            if (a.kind == QLatin1String("error"))
+                out << a.prompt;
+        return out;
+    }
+    QList<Asked> ofKind(const QString& kind) const {
+        QList<Asked> out;
+        for (const Asked& a : asked)
+            if (a.kind == kind)
+                out << a;
+        return out;
+    }
+
+    QString inputBox(QWidget*, const QString& title, const QString& prompt, const QString& defaultText) override {
+        asked.append({QStringLiteral("input"), title, prompt, {}, {}, {}, {}});
+        return inputs.isEmpty() ? defaultText : inputs.dequeue();
+    }
+    std::optional<QString> openFileName(QWidget*, const FileRequest& r) override {
+        asked.append({QStringLiteral("open"), r.title, {}, r.folder, r.proposedName, r.filter, {}});
+        return files.isEmpty() ? std::nullopt : files.dequeue();
+    }
+    std::optional<QString> saveFileName(QWidget*, const FileRequest& r) override {
+        asked.append({QStringLiteral("save"), r.title, {}, r.folder, r.proposedName, r.filter, {}});
+        return files.isEmpty() ? std::nullopt : files.dequeue();
+    }
+    std::optional<QColor> chooseColour(QWidget*, const QColor& initial) override {
+        asked.append({QStringLiteral("colour"), {}, {}, {}, {}, {}, initial});
+        return colours.isEmpty() ? std::nullopt : colours.dequeue();
+    }
+    std::optional<QFont> chooseFont(QWidget*, const QFont& initial) override {
+        asked.append({QStringLiteral("font"), {}, {}, {}, {}, {}, initial});
+        return fonts.isEmpty() ? std::nullopt : fonts.dequeue();
+    }
+    void errorBox(QWidget*, const QString& title, const QString& text) override {
+        asked.append({QStringLiteral("error"), title, text, {}, {}, {}, {}});
+    }
+    void messageBox(QWidget*, const QString& title, const QString& text) override {
+        asked.append({QStringLiteral("message"), title, text, {}, {}, {}, {}});
+    }
+};

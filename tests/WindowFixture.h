@@ -1,0 +1,45 @@
+#pragma once
+
+// A real main window over a temporary application folder, with scripted dialogs.
+#include "ScriptedDialogs.h"
+#include "app/TfrmMain.h"
+#include "document/ClickTable.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <memory>
+
+struct WindowFixture {
+    QTemporaryDir dir;
+    ScriptedDialogs script;
+    std::unique_ptr<TfrmMain> window;
+
+    WindowFixture() { setDialogs(&script); }
+    ~WindowFixture() {
+        window.reset();
+        setDialogs(nullptr);
+    }
+
+    QString appDir() const { return dir.path() + QLatin1Char('/'); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Builds the window (its creation reads or makes the settings file).
+    TfrmMain& create() {
+        window = std::make_unique<TfrmMain>(appDir());
+        return *window;
+    }
+
+    // Builds the window and runs its first activation, answering the three input boxes.
+    TfrmMain& start(const QString& diameter = QStringLiteral("30"), const QString& width = QStringLiteral("20"),
+                    const QString& clicks = QStringLiteral("40")) {
+        script.inputs << diameter << width << clicks;
+        create();
+        window->FormActivate();
+        return *window;
+    }
+};
