@@ -8,11 +8,12 @@
 //
 // Run: build-dir/bench_redraw [rounds]
 
+#include "bench/KeyToScreen.h"
 #include "render/StripRenderer.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,9 @@ StripScene worstCase() {
     scene.verticalLineWidth = 3;
     // Distances of 3 and 4 characters, growing along the strip, some raised or lowered.
     for (int c = 1; c <= kClicks; ++c) {
-        const QString suffix = c % 7 == 0 ? QStringLiteral("h") : c % 11 == 0 ? QStringLiteral("b") : QString();
+        const QString suffix = c % 7 == 0    ? QStringLiteral("h")
+                               : c % 11 == 0 ? QStringLiteral("b")
+                                             : QString();
         scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
         scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
         scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
@@ -47,7 +50,9 @@ StripScene worstCase() {
     return scene;
 }
 
-int nearest(double v) { return int(std::nearbyint(v)); }
+int nearest(double v) {
+    return int(std::nearbyint(v));
+}
 
 // One filled rectangle or one text, in drawing order.
 struct Step {
@@ -208,9 +213,10 @@ void measureDrawStrip(int rounds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
 
     measureDrawStrip(rounds);
+    measureKeyToScreen(std::min(rounds, 101));
     return 0;
 }
