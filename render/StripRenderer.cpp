@@ -21,10 +21,14 @@ constexpr int kTickBase = 11;
 // whatever real a caller hands over; the drawing clips them to the picture anyway.
 constexpr long long kCoordinateLimit = 1 << 28;
 
-bool isLeftward(const StripScene& scene) { return scene.direction == MarkingDirection::Leftward; }
+bool isLeftward(const StripScene& scene) {
+    return scene.direction == MarkingDirection::Leftward;
+}
 
 // Shift of ticks, texts and carets: the rightward strip starts 20 pixels further right.
-int directionShift(const StripScene& scene) { return isLeftward(scene) ? 0 : 20; }
+int directionShift(const StripScene& scene) {
+    return isLeftward(scene) ? 0 : 20;
+}
 
 // The device texts are measured on: a 96-dpi picture like the strip itself.
 const QPaintDevice* measuringDevice() {
@@ -57,9 +61,8 @@ QFont arialBold(int pointSize) {
 }
 
 bool hasLineBreakOrTab(QStringView text) {
-    return std::any_of(text.begin(), text.end(), [](QChar ch) {
-        return ch == u'\t' || ch == u'\n' || ch == u'\r';
-    });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar ch) { return ch == u'\t' || ch == u'\n' || ch == u'\r'; });
 }
 
 // Text measurement with one font's metrics, built once and used for many texts.
@@ -119,16 +122,14 @@ QString cell(const StripScene& scene, int row, int column) {
     return column - 1 < cells.size() ? cells.at(column - 1) : QString();
 }
 
-// A label row is filled when one of its cells in columns 1..N holds a character above the
-// blank (the cell trimmed of blanks and control characters is not empty).
+// A label row is filled when one of its cells in columns 1..N, trimmed of blanks and control
+// characters, is not empty.
 bool rowFilled(const StripScene& scene, int row) {
     const QStringList& cells = scene.rows[size_t(row)];
-    const qsizetype columns = cells.size();
-    for (qsizetype c = 0; c < columns; ++c) {
-        const QString& s = cells.at(c);
-        if (std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() > u' '; }))
+    const qsizetype columns = std::min<qsizetype>(cells.size(), std::max(scene.clicks, 0));
+    for (qsizetype c = 0; c < columns; ++c)
+        if (!NumberRules::trimBlanks(cells.at(c)).isEmpty())
             return true;
-    }
     return false;
 }
 
@@ -169,7 +170,8 @@ bool isSimple(QStringView text) {
 // the check fails, are measured whole.
 class LabelWidths {
 public:
-    LabelWidths(const StripScene& scene, const QFont& font, const TextMeasure& whole, const std::vector<int>& rows)
+    LabelWidths(const StripScene& scene, const QFont& font, const TextMeasure& whole,
+                const std::vector<int>& rows)
         : m_metrics(font, measuringDevice()), m_whole(whole) {
         m_advances.fill(-1.0);
         std::vector<bool> seen(256 * 257); // pairs a * 256 + b, then single characters
@@ -300,7 +302,9 @@ QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
     return font;
 }
 
-QSize MeasureText(const QString& text, const QFont& font) { return TextMeasure(screenFont(font)).measure(text); }
+QSize MeasureText(const QString& text, const QFont& font) {
+    return TextMeasure(screenFont(font)).measure(text);
+}
 
 QImage newStripPicture(const StripScene& scene) {
     if (scene.width < 1 || scene.height < 1)

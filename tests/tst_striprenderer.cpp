@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTest>
 
-// The strip of the worked example: W 977, H 207 (drum 30 mm, strip 20 mm), N 40, P = 937 / 40.
+// The usual strip: W 977, H 207 (drum 30 mm, strip 20 mm), N 40, P = 937 / 40.
 // Levels: three rows T 165, M 98, B 29; two rows U 143, Lo 54.
 namespace {
 
@@ -22,9 +22,11 @@ constexpr StripColours kColours = {
     0x00FFFF00, // "0 clic" line: cyan
 };
 
-QRgb rgbOf(int slot) { return toQColor(kColours[size_t(slot)]).rgb(); }
+QRgb rgbOf(int slot) {
+    return toQColor(kColours[size_t(slot)]).rgb();
+}
 
-StripScene workedExample(MarkingDirection direction) {
+StripScene usualStrip(MarkingDirection direction) {
     StripScene scene;
     scene.width = kW;
     scene.height = kH;
@@ -56,7 +58,8 @@ bool isInk(QRgb pixel, QRgb ink, QRgb background = rgbOf(Background)) {
                                 {qBlue(pixel), qBlue(ink), qBlue(background)}};
     int strongest = 0;
     for (int c = 1; c < 3; ++c)
-        if (std::abs(channels[c][1] - channels[c][2]) > std::abs(channels[strongest][1] - channels[strongest][2]))
+        if (std::abs(channels[c][1] - channels[c][2]) >
+            std::abs(channels[strongest][1] - channels[strongest][2]))
             strongest = c;
     const double span = channels[strongest][1] - channels[strongest][2];
     if (span == 0)
@@ -70,7 +73,9 @@ bool isInk(QRgb pixel, QRgb ink, QRgb background = rgbOf(Background)) {
     return true;
 }
 
-bool isDark(QRgb pixel) { return qGray(pixel) < 110; }
+bool isDark(QRgb pixel) {
+    return qGray(pixel) < 110;
+}
 
 // Bounding box of the pixels accepted by a predicate inside an area (an empty rectangle when none).
 template <typename Accept> QRect inkBox(const QImage& image, const QRect& area, Accept accept) {
@@ -84,13 +89,26 @@ template <typename Accept> QRect inkBox(const QImage& image, const QRect& area, 
 }
 
 // Bands of the click-number and caret rows, clear of the border lines.
-QRect numberBand(int fromX, int toX) { return QRect(QPoint(fromX, 3), QPoint(toX, 16)); }
-QRect caretBand(int fromX, int toX) { return QRect(QPoint(fromX, kH - 13), QPoint(toX, kH - 3)); }
+QRect numberBand(int fromX, int toX) {
+    return QRect(QPoint(fromX, 3), QPoint(toX, 16));
+}
+QRect caretBand(int fromX, int toX) {
+    return QRect(QPoint(fromX, kH - 13), QPoint(toX, kH - 3));
+}
 
 QFont arialBold(int points) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(points);
     font.setBold(true);
+    return font;
+}
+
+// The same font as a 96-dpi screen sets it: 7 points are 9 pixels, 14 points 19 pixels.
+QFont arialBoldPixels(int pixels) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    font.setKerning(false);
     return font;
 }
 
@@ -132,12 +150,14 @@ private slots:
     void cellsPastTheLastColumn();
     void fewClicks_data();
     void fewClicks();
+    void absurdValues_data();
+    void absurdValues();
     void emptyPicture_data();
     void emptyPicture();
 };
 
 void TestStripRenderer::picture() {
-    const QImage image = DrawStrip(workedExample(MarkingDirection::Leftward));
+    const QImage image = DrawStrip(usualStrip(MarkingDirection::Leftward));
     QCOMPARE(image.size(), QSize(kW, kH));
     QCOMPARE(image.format(), QImage::Format_RGB32);
     // 96 dots per inch, so that point sizes give the pixel sizes of a 96-dpi screen.
@@ -193,7 +213,8 @@ void TestStripRenderer::measureText() {
     QFETCH(int, lines);
     QFETCH(QString, sameWidthAs);
 
-    for (const QFont& font : {labelFontFor(QString(), 0, false, false), labelFontFor("Arial", 22, true, false)}) {
+    for (const QFont& font :
+         {labelFontFor(QString(), 0, false, false), labelFontFor("Arial", 22, true, false)}) {
         const QSize size = MeasureText(text, font);
         const QSize line = MeasureText(QStringLiteral("8"), font);
         QVERIFY(line.height() > 0);
@@ -220,7 +241,7 @@ void TestStripRenderer::zeroClicLine() {
     QFETCH(int, penWidth);
     QFETCH(int, x);
 
-    StripScene scene = workedExample(direction);
+    StripScene scene = usualStrip(direction);
     scene.verticalLineWidth = penWidth;
     const QImage image = DrawStrip(scene);
     const QRgb line = rgbOf(VerticalLine);
@@ -247,7 +268,7 @@ void TestStripRenderer::borderLines_data() {
 void TestStripRenderer::borderLines() {
     QFETCH(MarkingDirection, direction);
 
-    StripScene scene = workedExample(direction);
+    StripScene scene = usualStrip(direction);
     scene.verticalLineWidth = 30;
     const QImage image = DrawStrip(scene);
     // Full width, one pixel high, over the "0 clic" line.
@@ -282,16 +303,16 @@ void TestStripRenderer::numbersAndCarets_data() {
     QTest::newRow("rightward caret at position 40") << R << true << "^" << 956;
 }
 
-// A text drawn at x starts at x: its first dark column is x or, for a glyph with a small left
-// bearing, the next one; and its dark pixels span about the text's width, which tells "0",
-// "-1" and "10" apart.
+// A text drawn at (x, y) starts at x: its first dark column is x or, for a glyph with a small
+// left bearing, the next one; its dark pixels span about the text's width, which tells "0",
+// "-1" and "10" apart; and its glyphs stand on the baseline y + ascent.
 void TestStripRenderer::numbersAndCarets() {
     QFETCH(MarkingDirection, direction);
     QFETCH(bool, caret);
     QFETCH(QString, text);
     QFETCH(int, x);
 
-    const QImage image = DrawStrip(workedExample(direction));
+    const QImage image = DrawStrip(usualStrip(direction));
     const QFont font = arialBold(caret ? 14 : 7);
     const int width = MeasureText(text, font).width();
     const QRect band = caret ? caretBand(x - 6, x + width + 3) : numberBand(x - 6, x + width + 3);
@@ -299,6 +320,14 @@ void TestStripRenderer::numbersAndCarets() {
     QVERIFY(!ink.isEmpty());
     QVERIFY2(ink.left() == x || ink.left() == x + 1, qPrintable(QString::number(ink.left())));
     QVERIFY2(ink.width() >= width - 2 && ink.width() <= width, qPrintable(QString::number(ink.width())));
+
+    const QFontMetrics metrics(arialBoldPixels(caret ? 19 : 9));
+    const int baseline = (caret ? kH - 13 : 3) + metrics.ascent();
+    const QRect glyphs = metrics.tightBoundingRect(text).translated(0, baseline);
+    QVERIFY2(std::abs(ink.top() - glyphs.top()) <= 1, qPrintable(QString::number(ink.top() - glyphs.top())));
+    if (glyphs.bottom() < kH - 3)
+        QVERIFY2(std::abs(ink.bottom() - glyphs.bottom()) <= 1,
+                 qPrintable(QString::number(ink.bottom() - glyphs.bottom())));
 }
 
 void TestStripRenderer::tickColumns_data() {
@@ -322,7 +351,7 @@ void TestStripRenderer::tickColumns() {
     QFETCH(int, column);
     QFETCH(int, x);
 
-    StripScene scene = workedExample(direction);
+    StripScene scene = usualStrip(direction);
     for (int c = 1; c <= kN; ++c)
         setCell(scene, 2, c, QStringLiteral("5"));
     const QImage image = DrawStrip(scene);
@@ -368,7 +397,7 @@ void TestStripRenderer::layout() {
     QFETCH(Tick, middle);
     QFETCH(Tick, bottom);
 
-    StripScene scene = workedExample(MarkingDirection::Leftward);
+    StripScene scene = usualStrip(MarkingDirection::Leftward);
     const bool filled[3] = {topFilled, middleFilled, bottomFilled};
     const int probeColumn[3] = {1, 2, 39};
     const int probeX[3] = {27, 51, 918};
@@ -417,22 +446,25 @@ void TestStripRenderer::labels_data() {
     QTest::newRow("b lowers") << 2 << false << "250b" << 34 << int(BottomRow) << "250";
     QTest::newRow("H is text") << 2 << false << "250H" << 54 << int(BottomRow) << "250H";
     QTest::newRow("B is text") << 2 << false << "250B" << 54 << int(BottomRow) << "250B";
-    QTest::newRow("blank before the suffix is text") << 2 << false << "250 h" << 74 << int(BottomRow) << "250 ";
+    QTest::newRow("blank before the suffix is text")
+        << 2 << false << "250 h" << 74 << int(BottomRow) << "250 ";
     QTest::newRow("only the letter h") << 2 << false << "h" << 74 << int(BottomRow) << "";
     QTest::newRow("1h is a raised 1") << 2 << false << "1h" << 74 << int(BottomRow) << "1";
     QTest::newRow("blanks around a label") << 2 << false << " 250 " << 54 << int(BottomRow) << " 250 ";
+    QTest::newRow("beyond Latin-1") << 2 << false << QString::fromUtf8("250\u20ac") << 54 << int(BottomRow)
+                                    << QString::fromUtf8("250\u20ac");
     // The height of a cell of two lines raises its text by one line.
     QTest::newRow("line break") << 2 << false << "250\r\n" << 54 << int(BottomRow) << "250\r\n";
     QTest::newRow("line break and suffix") << 2 << false << "250\nh" << 74 << int(BottomRow) << "250\n";
     QTest::newRow("two rows, top row") << 0 << false << "250" << 143 << int(TopRow) << "250";
-    QTest::newRow("two rows, middle row in the bottom colour") << 1 << false << "250" << 54 << int(BottomRow)
-                                                               << "250";
+    QTest::newRow("two rows, middle row in the bottom colour")
+        << 1 << false << "250" << 54 << int(BottomRow) << "250";
     QTest::newRow("three rows, top") << 0 << true << "250h" << 185 << int(TopRow) << "250";
     QTest::newRow("three rows, middle") << 1 << true << "250" << 98 << int(MiddleRow) << "250";
     QTest::newRow("three rows, bottom") << 2 << true << "250" << 29 << int(BottomRow) << "250";
     // Level 9, below the tick base: the tick runs downwards, y 196 and 197.
-    QTest::newRow("three rows, bottom lowered below the base") << 2 << true << "250b" << 9 << int(BottomRow)
-                                                               << "250";
+    QTest::newRow("three rows, bottom lowered below the base")
+        << 2 << true << "250b" << 9 << int(BottomRow) << "250";
 }
 
 // The label at column 2 (tick x 51): its tick ends at the level, its text is centred on the
@@ -446,7 +478,7 @@ void TestStripRenderer::labels() {
     QFETCH(int, slot);
     QFETCH(QString, shown);
 
-    StripScene scene = workedExample(MarkingDirection::Leftward);
+    StripScene scene = usualStrip(MarkingDirection::Leftward);
     setCell(scene, row, 2, cell);
     if (threeRows)
         for (int other = 0; other < 3; ++other)
@@ -480,17 +512,23 @@ void TestStripRenderer::labels() {
     // 22 points are 29 pixels on a 96-dpi screen.
     QFont pixelFont(scene.labelFont);
     pixelFont.setPixelSize(29);
+    pixelFont.setKerning(false);
     const QFontMetrics metrics(pixelFont);
     const int lines = int(shown.count(u'\n')) + 1;
     const int baseline = end + 2 - metrics.descent() - (lines - 1) * (metrics.ascent() + metrics.descent());
-    QVERIFY2(ink.bottom() == baseline - 1 || ink.bottom() == baseline, qPrintable(QString::number(ink.bottom())));
-    // Centred on the tick as the whole shown text, blanks included.
+    QVERIFY2(ink.bottom() == baseline - 1 || ink.bottom() == baseline,
+             qPrintable(QString::number(ink.bottom())));
+    // Centred on the tick as the whole shown text, blanks included; the ink starts and ends
+    // within the glyphs' side bearings.
     const int textLeft = x - MeasureText(shown, scene.labelFont).width() / 2;
-    const int visibleLeft = textLeft + MeasureText(shown.left(shown.indexOf(visible)), scene.labelFont).width();
-    const int visibleWidth = MeasureText(visible, scene.labelFont).width();
-    QVERIFY2(std::abs(ink.left() - visibleLeft) <= 2, qPrintable(QString::number(ink.left() - visibleLeft)));
-    QVERIFY2(std::abs(ink.right() + 1 - (visibleLeft + visibleWidth)) <= 3,
-             qPrintable(QString::number(ink.right() + 1 - (visibleLeft + visibleWidth))));
+    const int visibleLeft =
+        textLeft + MeasureText(shown.left(shown.indexOf(visible)), scene.labelFont).width();
+    const int visibleRight = visibleLeft + MeasureText(visible, scene.labelFont).width();
+    const int inkLeft = visibleLeft + metrics.leftBearing(visible.front());
+    const int inkRight = visibleRight - metrics.rightBearing(visible.back());
+    QVERIFY2(std::abs(ink.left() - inkLeft) <= 1, qPrintable(QString::number(ink.left() - inkLeft)));
+    QVERIFY2(std::abs(ink.right() + 1 - inkRight) <= 1,
+             qPrintable(QString::number(ink.right() + 1 - inkRight)));
 }
 
 void TestStripRenderer::separators_data() {
@@ -513,7 +551,7 @@ void TestStripRenderer::separators() {
     QFETCH(int, count);
     QFETCH(QList<int>, ys);
 
-    StripScene scene = workedExample(MarkingDirection::Leftward);
+    StripScene scene = usualStrip(MarkingDirection::Leftward);
     scene.separatorLinesShown = shown;
     scene.separatorLineCount = count;
     // Labels at column 1 (tick x 27): ticks that the lines cross.
@@ -541,7 +579,7 @@ void TestStripRenderer::separators() {
 
 // Only columns 1 to N count: cells past them neither fill a row nor draw.
 void TestStripRenderer::cellsPastTheLastColumn() {
-    StripScene scene = workedExample(MarkingDirection::Leftward);
+    StripScene scene = usualStrip(MarkingDirection::Leftward);
     scene.separatorLinesShown = true;
     const QImage empty = DrawStrip(scene);
     for (int row = 0; row < 3; ++row)
@@ -569,7 +607,7 @@ void TestStripRenderer::fewClicks() {
     QFETCH(QString, number);
     QFETCH(int, x);
 
-    StripScene scene = workedExample(direction);
+    StripScene scene = usualStrip(direction);
     scene.clicks = clicks;
     scene.pixelsPerClick = clicks == 0 ? 937.0 : 937.0 / clicks;
     scene.separatorLinesShown = true;
@@ -599,6 +637,43 @@ void TestStripRenderer::fewClicks() {
         QCOMPARE(image.pixel(941, 60), rgbOf(VerticalLine));
 }
 
+void TestStripRenderer::absurdValues_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<double>("pixelsPerClick");
+    QTest::addColumn<int>("lineWidth");
+
+    QTest::newRow("not a number") << kN << qQNaN() << 8;
+    QTest::newRow("infinite") << kN << qInf() << 8;
+    QTest::newRow("minus infinite") << kN << -qInf() << 8;
+    QTest::newRow("huge") << kN << 1e300 << 8;
+    QTest::newRow("negative") << kN << -23.4 << 8;
+    QTest::newRow("negative clicks") << -150 << 937.0 / -150 << 8;
+    QTest::newRow("line width 0") << kN << 937.0 / kN << 0;
+    QTest::newRow("negative line width") << kN << 937.0 / kN << -7;
+    QTest::newRow("line wider than the strip") << kN << 937.0 / kN << 5000;
+}
+
+// Values that the document refuses before drawing still draw a picture and never crash.
+void TestStripRenderer::absurdValues() {
+    QFETCH(int, clicks);
+    QFETCH(double, pixelsPerClick);
+    QFETCH(int, lineWidth);
+
+    StripScene scene = usualStrip(MarkingDirection::Rightward);
+    scene.clicks = clicks;
+    scene.pixelsPerClick = pixelsPerClick;
+    scene.verticalLineWidth = lineWidth;
+    scene.horizontalLineWidth = lineWidth;
+    scene.separatorLinesShown = true;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 1; c <= kN; ++c)
+            setCell(scene, row, c, QStringLiteral("250h"));
+    QCOMPARE(DrawStrip(scene).size(), QSize(kW, kH));
+    const QImage frame = DrawSurveyFrame(scene);
+    QCOMPARE(frame.size(), QSize(kW, kH));
+    QCOMPARE(frame.pixel(kW / 2, kH - 2), qRgb(0, 0, 0));
+}
+
 void TestStripRenderer::emptyPicture_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -612,7 +687,7 @@ void TestStripRenderer::emptyPicture() {
     QFETCH(int, width);
     QFETCH(int, height);
 
-    StripScene scene = workedExample(MarkingDirection::Rightward);
+    StripScene scene = usualStrip(MarkingDirection::Rightward);
     scene.width = width;
     scene.height = height;
     setCell(scene, 0, 1, QStringLiteral("250"));

@@ -18,7 +18,9 @@ constexpr StripColours kColours = {
     0x00FFFF00, // "0 clic" line: cyan
 };
 
-QRgb rgbOf(int slot) { return toQColor(kColours[size_t(slot)]).rgb(); }
+QRgb rgbOf(int slot) {
+    return toQColor(kColours[size_t(slot)]).rgb();
+}
 
 StripScene frameScene(int clicks, MarkingDirection direction) {
     StripScene scene;
@@ -37,7 +39,9 @@ StripScene frameScene(int clicks, MarkingDirection direction) {
     return scene;
 }
 
-bool isDark(QRgb pixel) { return qGray(pixel) < 110; }
+bool isDark(QRgb pixel) {
+    return qGray(pixel) < 110;
+}
 
 // First column holding a dark pixel in the click-number band (above the ticks), or -1.
 int firstDarkColumn(const QImage& image, int fromX, int toX) {
