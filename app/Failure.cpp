@@ -2,12 +2,21 @@
 
 #include <cerrno>
 
+namespace {
+// A text quoted in a message is cut short when it is very long (a damaged file can hold lines of
+// several megabytes), so that the message box stays readable and quick to show.
+QString quoted(const QString& text) {
+    constexpr qsizetype kLongest = 200;
+    return text.size() <= kLongest ? text : text.left(kLongest) + QStringLiteral("…");
+}
+} // namespace
+
 Failure Failure::notInteger(const QString& text) {
-    return Failure(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
+    return Failure(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(quoted(text)));
 }
 
 Failure Failure::notDecimal(const QString& text) {
-    return Failure(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(text));
+    return Failure(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(quoted(text)));
 }
 
 Failure Failure::divisionByZero() {

@@ -11,7 +11,9 @@ namespace FileBytes {
 
 namespace {
 
-bool folderExists(const QString& path) { return QFileInfo(QFileInfo(path).absolutePath()).isDir(); }
+bool folderExists(const QString& path) {
+    return QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
 
 // The code of a failure that left no errno behind: Qt refuses some cases before asking the
 // system. Look at the path to tell the usual ones apart.
@@ -24,6 +26,11 @@ int codeWithoutErrno(const QString& path, bool writing) {
     if (!writing && !info.exists())
         return IoCode::FileNotFound;
     return IoCode::Other;
+}
+
+// A name the system cannot take: empty, or holding a NUL character (which would cut it short).
+bool isBadName(const QString& path) {
+    return path.isEmpty() || path.contains(QChar(u'\0'));
 }
 
 [[noreturn]] void fail(int err, const QString& path, bool writing) {
@@ -39,7 +46,7 @@ int ioCode(int err, const QString& path) {
 }
 
 QByteArray read(const QString& path) {
-    if (path.isEmpty())
+    if (isBadName(path))
         throw Failure::io(IoCode::BadFileName);
     // A folder opens on this system but never on the one whose codes the messages use, where
     // it is refused access.
@@ -57,7 +64,7 @@ QByteArray read(const QString& path) {
 }
 
 void writeSafely(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty())
+    if (isBadName(path))
         throw Failure::io(IoCode::BadFileName);
     const QFileInfo info(path);
     if (info.isDir() || (info.exists() && !info.isWritable()))

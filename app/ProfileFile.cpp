@@ -16,11 +16,12 @@ constexpr qsizetype kMaxValueLength = 2047;
 
 // Removes leading and trailing blanks (every character up to the space) from a view.
 QStringView trimmed(QStringView text) {
+    const char16_t* d = text.utf16();
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
+    while (begin < end && d[begin] <= u' ')
         ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
+    while (end > begin && d[end - 1] <= u' ')
         --end;
     return text.mid(begin, end - begin);
 }
@@ -43,16 +44,17 @@ struct Profile {
     std::vector<Line> lines;
 
     explicit Profile(const QByteArray& bytes) : text(Cp1252::decode(bytes)) {
+        const char16_t* d = QStringView(text).utf16();
         const qsizetype n = text.size();
         qsizetype start = 0;
         while (start < n) {
             qsizetype end = start;
-            while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            while (end < n && d[end] != u'\r' && d[end] != u'\n')
                 ++end;
             qsizetype next = end;
-            if (next < n && text.at(next) == QLatin1Char('\r'))
+            if (next < n && d[next] == u'\r')
                 ++next;
-            if (next < n && text.at(next) == QLatin1Char('\n'))
+            if (next < n && d[next] == u'\n')
                 ++next;
             Line line{start, end, next, LineKind::Blank};
             line.kind = classify(content(line));
@@ -74,7 +76,9 @@ struct Profile {
         return LineKind::Other;
     }
 
-    QStringView content(const Line& line) const { return QStringView(text).mid(line.start, line.end - line.start); }
+    QStringView content(const Line& line) const {
+        return QStringView(text).mid(line.start, line.end - line.start);
+    }
 
     // The name of a section line: what stands between "[" and "]" (or the end of the line).
     QStringView sectionName(const Line& line) const {
@@ -86,7 +90,9 @@ struct Profile {
     }
 
     // Position of the first "=" of an entry line, in the whole text.
-    qsizetype equalsSign(const Line& line) const { return line.start + content(line).indexOf(QLatin1Char('=')); }
+    qsizetype equalsSign(const Line& line) const {
+        return line.start + content(line).indexOf(QLatin1Char('='));
+    }
 
     QStringView keyName(const Line& line) const {
         return trimmed(QStringView(text).mid(line.start, equalsSign(line) - line.start));
@@ -131,8 +137,9 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 } // namespace
 
-QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key) {
-    const Profile profile(fileBytes);
+namespace {
+
+QString valueIn(const Profile& profile, const QString& section, const QString& key) {
     const auto header = profile.findSection(section);
     if (!header)
         return QString();
@@ -144,6 +151,21 @@ QString readValue(const QByteArray& fileBytes, const QString& section, const QSt
     return trimmed(QStringView(profile.text).mid(valueStart, line.end - valueStart))
         .left(kMaxValueLength)
         .toString();
+}
+
+} // namespace
+
+QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key) {
+    return valueIn(Profile(fileBytes), section, key);
+}
+
+QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys) {
+    const Profile profile(fileBytes);
+    QStringList values;
+    values.reserve(sectionKeys.size());
+    for (const auto& [section, key] : sectionKeys)
+        values.append(valueIn(profile, section, key));
+    return values;
 }
 
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
@@ -167,7 +189,7 @@ QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const
         // rest of it becomes "=" and the new value.
         const Line& line = profile.lines[*found];
         qsizetype keyEnd = profile.equalsSign(line);
-        while (keyEnd > line.start && profile.text.at(keyEnd - 1).unicode() <= u' ')
+        while (keyEnd > line.start && QStringView(profile.text).utf16()[keyEnd - 1] <= u' ')
             --keyEnd;
         out.replace(keyEnd, line.end - keyEnd, Cp1252::encode(QLatin1Char('=') + oneLine(value)));
         return out;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 // An INI file read and written by section and key, with the semantics the settings file has
 // always had on Windows: section and key names matched without regard to case, a value is the
@@ -11,6 +13,8 @@
 namespace ProfileFile {
 
 QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key);
+// The values of several (section, key) pairs, in their order, with one pass over the file.
+QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys);
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
                       const QString& value);
 

@@ -9,78 +9,65 @@
 #include <QFileInfo>
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kFenetre = QStringLiteral("Fenetre");
-const QString kCouleurs = QStringLiteral("Couleurs");
-const QString kLigneHorizontale = QStringLiteral("LigneHorizontale");
-const QString kLigneVerticale = QStringLiteral("LigneVerticale");
-const QString kDernierFichier = QStringLiteral("DernierFichier");
-const QString kCalibration = QStringLiteral("CalibrationImpression");
-const QString kEpaisseur = QStringLiteral("Epaisseur");
-
-const QString kColourKeys[ColourSlotCount] = {
-    QStringLiteral("CouleurDeFond"),         QStringLiteral("CouleurHaut"),
-    QStringLiteral("CouleurMilieu"),         QStringLiteral("CouleurBas"),
-    QStringLiteral("CouleurLigneHorizontale"), QStringLiteral("CouleurLigneVerticale"),
+// The keys of the file, in the order in which they are written.
+enum Key {
+    Haut,
+    Gauche,
+    Hauteur,
+    Largeur,
+    CouleurDeFond, // the six colours, in the order of StripColours
+    CouleurHaut,
+    CouleurMilieu,
+    CouleurBas,
+    CouleurLigneHorizontale,
+    CouleurLigneVerticale,
+    Affichage,
+    NbLignesAfficher,
+    EpaisseurHorizontale,
+    EpaisseurVerticale,
+    Nom,
+    DerniereCalibrationComplete,
+    CoefficientCalibrationEnCours,
+    KeyCount
 };
 
-struct Entry {
+struct KeyInfo {
     QString section;
     QString key;
-    QString value;
+    QString defaultValue; // what a new file holds; the colours in their form $00BBGGRR
 };
 
-// The 17 entries in the order the file is written, section by section.
-QList<Entry> entriesInFileOrder(const SettingsToSave& v) {
-    QList<Entry> entries = {
-        {kFenetre, QStringLiteral("Haut"), QString::number(v.top)},
-        {kFenetre, QStringLiteral("Gauche"), QString::number(v.left)},
-        {kFenetre, QStringLiteral("Hauteur"), QString::number(v.height)},
-        {kFenetre, QStringLiteral("Largeur"), QString::number(v.width)},
-    };
-    for (int slot = 0; slot < ColourSlotCount; ++slot)
-        entries.append({kCouleurs, kColourKeys[slot], QString::number(v.colours[slot])});
-    entries.append({kLigneHorizontale, QStringLiteral("Affichage"),
-                    v.separatorLinesShown ? QStringLiteral("1") : QStringLiteral("0")});
-    entries.append({kLigneHorizontale, QStringLiteral("NbLignesAfficher"),
-                    v.oneSeparatorLine ? QStringLiteral("1") : QStringLiteral("2")});
-    entries.append({kLigneHorizontale, kEpaisseur, v.horizontalLineWidthText});
-    entries.append({kLigneVerticale, kEpaisseur, v.verticalLineWidthText});
-    entries.append({kDernierFichier, QStringLiteral("Nom"), v.lastFile});
-    entries.append({kCalibration, QStringLiteral("DernièreCalibrationComplete"), v.lastFullCalibrationText});
-    entries.append({kCalibration, QStringLiteral("CoefficientCalibrationEnCours"), v.calibrationCoefficientText});
-    return entries;
-}
+const KeyInfo kKeys[KeyCount] = {
+    {u"Fenetre"_s, u"Haut"_s, u"1"_s},
+    {u"Fenetre"_s, u"Gauche"_s, u"1"_s},
+    {u"Fenetre"_s, u"Hauteur"_s, u"768"_s},
+    {u"Fenetre"_s, u"Largeur"_s, u"1024"_s},
+    {u"Couleurs"_s, u"CouleurDeFond"_s, u"$00DFFFFF"_s},
+    {u"Couleurs"_s, u"CouleurHaut"_s, u"$00006C00"_s},
+    {u"Couleurs"_s, u"CouleurMilieu"_s, u"$00404080"_s},
+    {u"Couleurs"_s, u"CouleurBas"_s, u"$00930000"_s},
+    {u"Couleurs"_s, u"CouleurLigneHorizontale"_s, u"$00DD0000"_s},
+    {u"Couleurs"_s, u"CouleurLigneVerticale"_s, u"$005BEE96"_s},
+    {u"LigneHorizontale"_s, u"Affichage"_s, u"1"_s},
+    {u"LigneHorizontale"_s, u"NbLignesAfficher"_s, u"1"_s},
+    {u"LigneHorizontale"_s, u"Epaisseur"_s, u"8"_s},
+    {u"LigneVerticale"_s, u"Epaisseur"_s, u"8"_s},
+    {u"DernierFichier"_s, u"Nom"_s, QString()},
+    {u"CalibrationImpression"_s, u"DernièreCalibrationComplete"_s, u"1"_s},
+    {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"1"_s},
+};
 
-void writeEntries(const QString& path, const QList<Entry>& entries) {
-    for (const Entry& entry : entries) {
-        if (!ProfileFile::writeString(path, entry.section, entry.key, entry.value))
+// Writes the values of all keys, in file order, each with its own write of the file; stops at
+// the first write that fails.
+void writeKeys(const QString& path, const std::array<QString, KeyCount>& values) {
+    for (int k = 0; k < KeyCount; ++k) {
+        if (!ProfileFile::writeString(path, kKeys[k].section, kKeys[k].key, values[k]))
             throw Failure::cannotWrite(path);
     }
-}
-
-// The defaults a new file receives, the colours in their hexadecimal form $00BBGGRR.
-QList<Entry> defaultEntries() {
-    return {
-        {kFenetre, QStringLiteral("Haut"), QStringLiteral("1")},
-        {kFenetre, QStringLiteral("Gauche"), QStringLiteral("1")},
-        {kFenetre, QStringLiteral("Hauteur"), QStringLiteral("768")},
-        {kFenetre, QStringLiteral("Largeur"), QStringLiteral("1024")},
-        {kCouleurs, kColourKeys[Background], QStringLiteral("$00DFFFFF")},
-        {kCouleurs, kColourKeys[TopRow], QStringLiteral("$00006C00")},
-        {kCouleurs, kColourKeys[MiddleRow], QStringLiteral("$00404080")},
-        {kCouleurs, kColourKeys[BottomRow], QStringLiteral("$00930000")},
-        {kCouleurs, kColourKeys[HorizontalLine], QStringLiteral("$00DD0000")},
-        {kCouleurs, kColourKeys[VerticalLine], QStringLiteral("$005BEE96")},
-        {kLigneHorizontale, QStringLiteral("Affichage"), QStringLiteral("1")},
-        {kLigneHorizontale, QStringLiteral("NbLignesAfficher"), QStringLiteral("1")},
-        {kLigneHorizontale, kEpaisseur, QStringLiteral("8")},
-        {kLigneVerticale, kEpaisseur, QStringLiteral("8")},
-        {kDernierFichier, QStringLiteral("Nom"), QString()},
-        {kCalibration, QStringLiteral("DernièreCalibrationComplete"), QStringLiteral("1")},
-        {kCalibration, QStringLiteral("CoefficientCalibrationEnCours"), QStringLiteral("1")},
-    };
 }
 
 // The lines of a file as a line-by-line text reader sees them: each ends at LF, a CR before it
@@ -115,20 +102,25 @@ QByteArray laidOut(const QByteArray& bytes) {
 
 } // namespace
 
-QString settingsFilePath(const QString& appDir) { return appDir + QStringLiteral("Korvane.ini"); }
+QString settingsFilePath(const QString& appDir) {
+    return appDir + u"Korvane.ini"_s;
+}
 
 void PrepareSettingsFile(const QString& appDir) {
     const QString path = settingsFilePath(appDir);
     if (QFileInfo::exists(path))
         return;
-    writeEntries(path, defaultEntries());
+    std::array<QString, KeyCount> defaults;
+    for (int k = 0; k < KeyCount; ++k)
+        defaults[k] = kKeys[k].defaultValue;
+    writeKeys(path, defaults);
 
     // The profile writer puts no empty line between sections; lay the new file out so that one
     // empty line comes before every section but the first. The file is laid out in memory and
     // replaced in one safe write, so that a failure leaves the complete, unlaid-out file in
-    // place. A leftover "Old.ini" from an earlier layout is removed, as the layout always did.
+    // place. An "Old.ini" left over from an earlier layout goes, as the layout always removed it.
     FileBytes::writeSafely(path, laidOut(FileBytes::read(path)));
-    const QString old = appDir + QStringLiteral("Old.ini");
+    const QString old = appDir + u"Old.ini"_s;
     const QFileInfo oldInfo(old);
     if (oldInfo.isDir())
         throw Failure::io(IoCode::AccessDenied);
@@ -150,31 +142,33 @@ void LoadSettings(const QString& appDir, LoadedSettings& out) {
         } catch (const Failure&) {
         }
     }
-    const auto value = [&bytes](const QString& section, const QString& key) {
-        return ProfileFile::readValue(bytes, section, key);
-    };
-    const auto integer = [&value](const QString& section, const QString& key) {
-        return NumberRules::parseInteger(value(section, key));
-    };
+    QList<std::pair<QString, QString>> sectionKeys;
+    for (const KeyInfo& info : kKeys)
+        sectionKeys.append({info.section, info.key});
+    const QStringList values = ProfileFile::readValues(bytes, sectionKeys);
 
-    out.top = integer(kFenetre, QStringLiteral("Haut"));
-    out.left = integer(kFenetre, QStringLiteral("Gauche"));
-    out.height = integer(kFenetre, QStringLiteral("Hauteur"));
-    out.width = integer(kFenetre, QStringLiteral("Largeur"));
+    // The keys are converted one by one, in file order, and each value is set as soon as it is
+    // known, so that a failing key leaves the keys before it set. Affichage is left to the main
+    // window, which reads it at each activation.
+    const auto integer = [&values](Key key) { return NumberRules::parseInteger(values.at(key)); };
+    out.top = integer(Haut);
+    out.left = integer(Gauche);
+    out.height = integer(Hauteur);
+    out.width = integer(Largeur);
     for (int slot = 0; slot < ColourSlotCount; ++slot)
-        out.colours[slot] = integer(kCouleurs, kColourKeys[slot]);
-    out.oneSeparatorLine = value(kLigneHorizontale, QStringLiteral("NbLignesAfficher")) == QStringLiteral("1");
+        out.colours[slot] = integer(Key(CouleurDeFond + slot));
+    out.oneSeparatorLine = values.at(NbLignesAfficher) == u"1"_s;
 
-    const int32_t horizontal = integer(kLigneHorizontale, kEpaisseur);
+    const int32_t horizontal = integer(EpaisseurHorizontale);
     checkLineWidth(horizontal);
     out.horizontalLineWidth = horizontal;
-    const int32_t vertical = integer(kLigneVerticale, kEpaisseur);
+    const int32_t vertical = integer(EpaisseurVerticale);
     checkLineWidth(vertical);
     out.verticalLineWidth = vertical;
 
-    out.lastFile = value(kDernierFichier, QStringLiteral("Nom"));
-    out.lastFullCalibrationText = value(kCalibration, QStringLiteral("DernièreCalibrationComplete"));
-    QString coefficient = value(kCalibration, QStringLiteral("CoefficientCalibrationEnCours"));
+    out.lastFile = values.at(Nom);
+    out.lastFullCalibrationText = values.at(DerniereCalibrationComplete);
+    QString coefficient = values.at(CoefficientCalibrationEnCours);
     if (!coefficient.isEmpty())
         coefficient = NumberRules::NormaliseDecimal(coefficient);
     out.calibrationCoefficientText = coefficient;
@@ -183,9 +177,23 @@ void LoadSettings(const QString& appDir, LoadedSettings& out) {
 }
 
 QString readSeparatorLinesSetting(const QString& appDir) {
-    return ProfileFile::readString(settingsFilePath(appDir), kLigneHorizontale, QStringLiteral("Affichage"));
+    return ProfileFile::readString(settingsFilePath(appDir), kKeys[Affichage].section, kKeys[Affichage].key);
 }
 
-void SaveSettings(const QString& appDir, const SettingsToSave& values) {
-    writeEntries(settingsFilePath(appDir), entriesInFileOrder(values));
+void SaveSettings(const QString& appDir, const SettingsToSave& v) {
+    std::array<QString, KeyCount> values;
+    values[Haut] = QString::number(v.top);
+    values[Gauche] = QString::number(v.left);
+    values[Hauteur] = QString::number(v.height);
+    values[Largeur] = QString::number(v.width);
+    for (int slot = 0; slot < ColourSlotCount; ++slot)
+        values[CouleurDeFond + slot] = QString::number(v.colours[slot]);
+    values[Affichage] = v.separatorLinesShown ? u"1"_s : u"0"_s;
+    values[NbLignesAfficher] = v.oneSeparatorLine ? u"1"_s : u"2"_s;
+    values[EpaisseurHorizontale] = v.horizontalLineWidthText;
+    values[EpaisseurVerticale] = v.verticalLineWidthText;
+    values[Nom] = v.lastFile;
+    values[DerniereCalibrationComplete] = v.lastFullCalibrationText;
+    values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
+    writeKeys(settingsFilePath(appDir), values);
 }

@@ -60,7 +60,8 @@ TurretFileContent parseTurretFile(const QByteArray& bytes) {
 
     QString first = lines.next();
     if (first == kLeftwardToken || first == kRightwardToken) {
-        content.direction = first == kRightwardToken ? MarkingDirection::Rightward : MarkingDirection::Leftward;
+        content.direction =
+            first == kRightwardToken ? MarkingDirection::Rightward : MarkingDirection::Leftward;
         content.diameter = lines.next();
     } else {
         // The older layout has no direction line: its first line is the diameter.
@@ -99,7 +100,9 @@ TurretFileContent parseTurretFile(const QByteArray& bytes) {
     return content;
 }
 
-TurretFileContent readTurretFileContent(const QString& path) { return parseTurretFile(FileBytes::read(path)); }
+TurretFileContent readTurretFileContent(const QString& path) {
+    return parseTurretFile(FileBytes::read(path));
+}
 
 QByteArray serializeTurretFile(const TurretFileContent& content) {
     // Line 4 and the length of the rows must agree, or the file's rows would shift on reading;

@@ -45,9 +45,33 @@ bool isProgramMessage(const QString& message) {
 }
 
 const QList<QByteArray> kNumbers = {
-    "99999999999999999999999999", "2147483647", "2147483648", "-2147483648", "-2147483649", "$FFFFFFFF",
-    "$100000000", "-$80000000", "0x7fffffff", "x", "$", "-", "+", "150", "151", "-1", "0", "400", "401",
-    "1e308", "1e309", "-0", " 7", "7 ", "30", "1,5", "0.0000001",
+    "99999999999999999999999999",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "-2147483649",
+    "$FFFFFFFF",
+    "$100000000",
+    "-$80000000",
+    "0x7fffffff",
+    "x",
+    "$",
+    "-",
+    "+",
+    "150",
+    "151",
+    "-1",
+    "0",
+    "400",
+    "401",
+    "1e308",
+    "1e309",
+    "-0",
+    " 7",
+    "7 ",
+    "30",
+    "1,5",
+    "0.0000001",
 };
 
 class Mutator {
@@ -62,10 +86,13 @@ public:
     }
 
 private:
-    qsizetype position(const QByteArray& bytes) { return qsizetype(m_random.bounded(quint32(bytes.size() + 1))); }
+    qsizetype position(const QByteArray& bytes) {
+        return qsizetype(m_random.bounded(quint32(bytes.size() + 1)));
+    }
 
     QByteArray someByte() {
-        static const char special[] = {'\0', '\r', '\n', '\x1a', '-', '=', '[', ']', ' ', '$', '\xe9', '\x81'};
+        static const char special[] = {'\0', '\r', '\n', '\x1a', '-',    '=',
+                                       '[',  ']',  ' ',  '$',    '\xe9', '\x81'};
         if (m_random.bounded(2) == 0)
             return QByteArray(1, special[m_random.bounded(int(sizeof special))]);
         return QByteArray(1, char(m_random.bounded(256)));
@@ -90,7 +117,8 @@ private:
                                                     : lines.mid(0, line).join('\n').size() + (line > 0));
             return;
         case 4: // a number at or beyond the limits in place of a line
-            lines[line] = kNumbers.at(m_random.bounded(int(kNumbers.size()))) + (m_random.bounded(2) ? "\r" : "");
+            lines[line] =
+                kNumbers.at(m_random.bounded(int(kNumbers.size()))) + (m_random.bounded(2) ? "\r" : "");
             break;
         case 5: // a run of NUL bytes
             bytes.insert(position(bytes), QByteArray(1 + m_random.bounded(5), '\0'));
@@ -151,7 +179,8 @@ bool checkSettingsFile(const QString& appDir, const QByteArray& bytes) {
             qFatal("unexpected message: %s", qPrintable(failure.message().left(200)));
         return false;
     }
-    if (!s.horizontalLineWidth || *s.horizontalLineWidth < kMinLineWidth || *s.horizontalLineWidth > kMaxLineWidth)
+    if (!s.horizontalLineWidth || *s.horizontalLineWidth < kMinLineWidth ||
+        *s.horizontalLineWidth > kMaxLineWidth)
         qFatal("line width not checked");
     if (s.calibrationCoefficientText->isEmpty() == bool(s.calibrationCoefficient))
         qFatal("coefficient and its text disagree");
@@ -207,7 +236,8 @@ void TestFileMutation::settingsFile() {
     QTemporaryDir dir;
     const QString appDir = dir.path() + u'/';
     const QByteArray original = fixture(u"first_start.ini"_s);
-    const QStringList sections = {u"Fenetre"_s, u"LigneHorizontale"_s, u"CalibrationImpression"_s, u"Nouvelle"_s};
+    const QStringList sections = {u"Fenetre"_s, u"LigneHorizontale"_s, u"CalibrationImpression"_s,
+                                  u"Nouvelle"_s};
     const QStringList keys = {u"Haut"_s, u"Epaisseur"_s, u"DernièreCalibrationComplete"_s, u"Nouvelle"_s};
     Mutator mutator(20240611u);
     int loaded = 0;

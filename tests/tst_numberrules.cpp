@@ -16,6 +16,7 @@ private slots:
     void integers_data();
     void integers();
     void integerFailureQuotesText();
+    void longQuotesCutShort();
     void decimals_data();
     void decimals();
     void decimalFailureQuotesText();
@@ -74,6 +75,18 @@ void TestNumberRules::integerFailureQuotesText() {
         QFAIL("no failure");
     } catch (const Failure& f) {
         QCOMPARE(f.message(), QStringLiteral("'2 ' n'est pas une valeur entière correcte"));
+    }
+}
+
+void TestNumberRules::longQuotesCutShort() {
+    const QString line(4 * 1024 * 1024, QLatin1Char('7'));
+    try {
+        parseInteger(line + QLatin1Char('x'));
+        QFAIL("no failure");
+    } catch (const Failure& f) {
+        QVERIFY(f.message().size() < 300);
+        QVERIFY(f.message().startsWith(QStringLiteral("'777")));
+        QVERIFY(f.message().endsWith(QStringLiteral("…' n'est pas une valeur entière correcte")));
     }
 }
 

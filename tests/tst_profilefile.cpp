@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Bytes of a literal that may hold NUL bytes.
-template <size_t N>
-QByteArray bytes(const char (&text)[N]) {
+template <size_t N> QByteArray bytes(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 
@@ -62,18 +61,20 @@ void TestProfileFile::readValue_data() {
     QTest::newRow("empty file") << QByteArray() << u"Fenetre"_s << u"Haut"_s << QString();
     QTest::newRow("blanks trimmed") << QByteArray("  [ Fenetre ]  \r\n\tHaut \t=  1 2 \t\r\n") << u"Fenetre"_s
                                     << u"Haut"_s << u"1 2"_s;
-    QTest::newRow("after the first equals sign") << QByteArray("[S]\r\nk==a=b\r\n") << u"S"_s << u"k"_s << u"=a=b"_s;
+    QTest::newRow("after the first equals sign")
+        << QByteArray("[S]\r\nk==a=b\r\n") << u"S"_s << u"k"_s << u"=a=b"_s;
     QTest::newRow("empty value") << QByteArray("[S]\r\nk=\r\nk=2\r\n") << u"S"_s << u"k"_s << QString();
-    QTest::newRow("first of two sections") << QByteArray("[S]\r\na=1\r\n[S]\r\nk=2\r\n") << u"S"_s << u"k"_s
-                                           << QString();
+    QTest::newRow("first of two sections")
+        << QByteArray("[S]\r\na=1\r\n[S]\r\nk=2\r\n") << u"S"_s << u"k"_s << QString();
     QTest::newRow("LF and lone CR lines") << QByteArray("[S]\na=1\rk=2\n") << u"S"_s << u"k"_s << u"2"_s;
     QTest::newRow("comment is no key") << QByteArray("[S]\r\n;k=1\r\n") << u"S"_s << u";k"_s << QString();
     QTest::newRow("Windows-1252 name and value")
         << QByteArray("[CalibrationImpression]\r\nDERNI\xc8REcalibrationcomplete=\xe9t\xe9\r\n")
         << u"CalibrationImpression"_s << u"DernièreCalibrationComplete"_s << u"été"_s;
-    QTest::newRow("at most 2047 characters") << "[S]\r\nk=" + QByteArray(3000, 'v') + "\r\n" << u"S"_s << u"k"_s
-                                             << QString(2047, u'v');
-    QTest::newRow("section line without bracket") << QByteArray("[S\r\nk=1\r\n") << u"S"_s << u"k"_s << u"1"_s;
+    QTest::newRow("at most 2047 characters") << "[S]\r\nk=" + QByteArray(3000, 'v') + "\r\n"
+                                             << u"S"_s << u"k"_s << QString(2047, u'v');
+    QTest::newRow("section line without bracket")
+        << QByteArray("[S\r\nk=1\r\n") << u"S"_s << u"k"_s << u"1"_s;
 }
 
 void TestProfileFile::readValue() {
@@ -97,8 +98,8 @@ void TestProfileFile::writeValue_data() {
     QTest::newRow("key spelt as in the file, blanks around it kept")
         << QByteArray("[S]\r\n  KEY  = 1 \r\nz=0") << u"S"_s << u"key"_s << u"2"_s
         << QByteArray("[S]\r\n  KEY=2\r\nz=0");
-    QTest::newRow("only the first of two keys")
-        << QByteArray("[S]\r\nk=1\r\nk=1\r\n") << u"S"_s << u"k"_s << u"2"_s << QByteArray("[S]\r\nk=2\r\nk=1\r\n");
+    QTest::newRow("only the first of two keys") << QByteArray("[S]\r\nk=1\r\nk=1\r\n") << u"S"_s << u"k"_s
+                                                << u"2"_s << QByteArray("[S]\r\nk=2\r\nk=1\r\n");
     QTest::newRow("key in the right section only")
         << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=1\r\n") << u"B"_s << u"k"_s << u"2"_s
         << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=2\r\n");
@@ -108,16 +109,17 @@ void TestProfileFile::writeValue_data() {
     QTest::newRow("new key before a comment that leads to the next section")
         << QByteArray("[A]\r\na=1\r\n\r\n; the B keys\r\n[B]\r\n") << u"A"_s << u"c"_s << u"3"_s
         << QByteArray("[A]\r\na=1\r\nc=3\r\n\r\n; the B keys\r\n[B]\r\n");
-    QTest::newRow("new key in an empty section") << QByteArray("[A]\n[B]\n") << u"A"_s << u"c"_s << u"3"_s
-                                                 << QByteArray("[A]\nc=3\r\n[B]\n");
+    QTest::newRow("new key in an empty section")
+        << QByteArray("[A]\n[B]\n") << u"A"_s << u"c"_s << u"3"_s << QByteArray("[A]\nc=3\r\n[B]\n");
     QTest::newRow("new key after a last line without line end")
         << QByteArray("[A]\r\na=1") << u"A"_s << u"c"_s << u"3"_s << QByteArray("[A]\r\na=1\r\nc=3\r\n");
     QTest::newRow("new section at the end") << QByteArray("[A]\r\na=1\r\n\r\n") << u"B"_s << u"b"_s << u"2"_s
                                             << QByteArray("[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
     QTest::newRow("new section after a last line without line end")
-        << QByteArray("[A]\r\na=1") << u"B"_s << u"b"_s << u"2"_s << QByteArray("[A]\r\na=1\r\n[B]\r\nb=2\r\n");
-    QTest::newRow("new section after a lone CR") << QByteArray("[A]\ra=1\r") << u"B"_s << u"b"_s << u"2"_s
-                                                 << QByteArray("[A]\ra=1\r[B]\r\nb=2\r\n");
+        << QByteArray("[A]\r\na=1") << u"B"_s << u"b"_s << u"2"_s
+        << QByteArray("[A]\r\na=1\r\n[B]\r\nb=2\r\n");
+    QTest::newRow("new section after a lone CR")
+        << QByteArray("[A]\ra=1\r") << u"B"_s << u"b"_s << u"2"_s << QByteArray("[A]\ra=1\r[B]\r\nb=2\r\n");
     QTest::newRow("empty value") << QByteArray("[S]\r\nk=1\r\n") << u"S"_s << u"k"_s << QString()
                                  << QByteArray("[S]\r\nk=\r\n");
     QTest::newRow("line breaks in the value become blanks")
@@ -125,7 +127,8 @@ void TestProfileFile::writeValue_data() {
     QTest::newRow("Windows-1252 out, odd bytes elsewhere untouched")
         << bytes("[X]\r\n\x81\0\xff=\x9d\r\n") << u"CalibrationImpression"_s
         << u"DernièreCalibrationComplete"_s << u"1,5 €"_s
-        << bytes("[X]\r\n\x81\0\xff=\x9d\r\n[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=1,5 \x80\r\n");
+        << bytes("[X]\r\n\x81\0\xff=\x9d\r\n[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=1,5 "
+                 "\x80\r\n");
 }
 
 void TestProfileFile::writeValue() {
@@ -183,7 +186,8 @@ void TestProfileFile::failedWriteKeepsFile() {
     putFile(path, "[S]\r\nk=1\r\n");
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool written = ProfileFile::writeString(path, u"S"_s, u"k"_s, u"2"_s);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!written);
     QCOMPARE(fileBytes(path), QByteArray("[S]\r\nk=1\r\n"));
 }

@@ -44,7 +44,9 @@ QString failureOf(const std::function<void()>& action) {
 }
 
 // The folder of the settings file, with the trailing separator AppDir has.
-QString appDirOf(const QTemporaryDir& dir) { return dir.path() + u'/'; }
+QString appDirOf(const QTemporaryDir& dir) {
+    return dir.path() + u'/';
+}
 
 // The first-start file with one line replaced (or removed when `line` is empty).
 QByteArray firstStartWith(const QByteArray& from, const QByteArray& line) {
@@ -75,14 +77,15 @@ SettingsToSave someValues() {
 
 // The first-start file after SaveSettings(someValues()).
 QByteArray savedFile() {
-    return QByteArray("[Fenetre]\r\nHaut=-8\r\nGauche=120\r\nHauteur=700\r\nLargeur=1100\r\n\r\n"
-                      "[Couleurs]\r\nCouleurDeFond=14680063\r\nCouleurHaut=255\r\nCouleurMilieu=0\r\n"
-                      "CouleurBas=-1\r\nCouleurLigneHorizontale=14483456\r\nCouleurLigneVerticale=6024854\r\n\r\n"
-                      "[LigneHorizontale]\r\nAffichage=0\r\nNbLignesAfficher=2\r\nEpaisseur=3\r\n\r\n"
-                      "[LigneVerticale]\r\nEpaisseur=12\r\n\r\n"
-                      "[DernierFichier]\r\nNom=/home/\xe9lise/Tourelle 4,5.clc\r\n\r\n"
-                      "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=0,987654\r\n"
-                      "CoefficientCalibrationEnCours=0.98\r\n");
+    return QByteArray(
+        "[Fenetre]\r\nHaut=-8\r\nGauche=120\r\nHauteur=700\r\nLargeur=1100\r\n\r\n"
+        "[Couleurs]\r\nCouleurDeFond=14680063\r\nCouleurHaut=255\r\nCouleurMilieu=0\r\n"
+        "CouleurBas=-1\r\nCouleurLigneHorizontale=14483456\r\nCouleurLigneVerticale=6024854\r\n\r\n"
+        "[LigneHorizontale]\r\nAffichage=0\r\nNbLignesAfficher=2\r\nEpaisseur=3\r\n\r\n"
+        "[LigneVerticale]\r\nEpaisseur=12\r\n\r\n"
+        "[DernierFichier]\r\nNom=/home/\xe9lise/Tourelle 4,5.clc\r\n\r\n"
+        "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=0,987654\r\n"
+        "CoefficientCalibrationEnCours=0.98\r\n");
 }
 
 // Runs an action with the size of the files the process may write limited, as a full disk would.
@@ -176,10 +179,10 @@ void TestSettings::loadSettings_data() {
                                        << 0x00DFFFFF << true << u"1"_s << 1.0;
     QTest::newRow("colour negative") << firstStartWith("CouleurDeFond=$00DFFFFF", "couleurdefond = -1 ") << -1
                                      << true << u"1"_s << 1.0;
-    QTest::newRow("no NbLignesAfficher") << firstStartWith("NbLignesAfficher=1", "") << 0x00DFFFFF << false
-                                         << u"1"_s << 1.0;
-    QTest::newRow("NbLignesAfficher 2") << firstStartWith("NbLignesAfficher=1", "NbLignesAfficher=2")
-                                        << 0x00DFFFFF << false << u"1"_s << 1.0;
+    QTest::newRow("no NbLignesAfficher")
+        << firstStartWith("NbLignesAfficher=1", "") << 0x00DFFFFF << false << u"1"_s << 1.0;
+    QTest::newRow("NbLignesAfficher 2")
+        << firstStartWith("NbLignesAfficher=1", "NbLignesAfficher=2") << 0x00DFFFFF << false << u"1"_s << 1.0;
     QTest::newRow("NbLignesAfficher 01") << firstStartWith("NbLignesAfficher=1", "NbLignesAfficher=01")
                                          << 0x00DFFFFF << false << u"1"_s << 1.0;
     QTest::newRow("NbLignesAfficher blanks") << firstStartWith("NbLignesAfficher=1", "NbLignesAfficher= 1 ")
@@ -226,7 +229,8 @@ void TestSettings::loadStopsAtFirstFailure_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("keysSet"); // how many of the 16 texts and values were set, in file order
     QTest::newRow("no file") << QByteArray() << u"'' n'est pas une valeur entière correcte"_s << 0;
-    QTest::newRow("no Haut") << firstStartWith("Haut=1", "") << u"'' n'est pas une valeur entière correcte"_s << 0;
+    QTest::newRow("no Haut") << firstStartWith("Haut=1", "") << u"'' n'est pas une valeur entière correcte"_s
+                             << 0;
     QTest::newRow("Hauteur not an integer") << firstStartWith("Hauteur=768", "Hauteur=7 68")
                                             << u"'7 68' n'est pas une valeur entière correcte"_s << 2;
     QTest::newRow("colour too large") << firstStartWith("CouleurMilieu=$00404080", "CouleurMilieu=$100000000")
@@ -299,20 +303,22 @@ void TestSettings::saveSettings() {
 
 void TestSettings::saveKeepsUnrelatedBytes() {
     QTemporaryDir dir;
-    const QByteArray before = "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut = 3\r\n; garder\r\nGauche=4\r\n\r\n"
-                              "[Autre]\nCle=valeur\n\n[couleurs]\r\nCouleurDeFond=1\r\n";
+    const QByteArray before =
+        "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut = 3\r\n; garder\r\nGauche=4\r\n\r\n"
+        "[Autre]\nCle=valeur\n\n[couleurs]\r\nCouleurDeFond=1\r\n";
     putFile(settingsFilePath(appDirOf(dir)), before);
     SaveSettings(appDirOf(dir), someValues());
-    const QByteArray expected = "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut=-8\r\n; garder\r\nGauche=120\r\n"
-                                "Hauteur=700\r\nLargeur=1100\r\n\r\n"
-                                "[Autre]\nCle=valeur\n\n[couleurs]\r\nCouleurDeFond=14680063\r\nCouleurHaut=255\r\n"
-                                "CouleurMilieu=0\r\nCouleurBas=-1\r\nCouleurLigneHorizontale=14483456\r\n"
-                                "CouleurLigneVerticale=6024854\r\n"
-                                "[LigneHorizontale]\r\nAffichage=0\r\nNbLignesAfficher=2\r\nEpaisseur=3\r\n"
-                                "[LigneVerticale]\r\nEpaisseur=12\r\n"
-                                "[DernierFichier]\r\nNom=/home/\xe9lise/Tourelle 4,5.clc\r\n"
-                                "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=0,987654\r\n"
-                                "CoefficientCalibrationEnCours=0.98\r\n";
+    const QByteArray expected =
+        "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut=-8\r\n; garder\r\nGauche=120\r\n"
+        "Hauteur=700\r\nLargeur=1100\r\n\r\n"
+        "[Autre]\nCle=valeur\n\n[couleurs]\r\nCouleurDeFond=14680063\r\nCouleurHaut=255\r\n"
+        "CouleurMilieu=0\r\nCouleurBas=-1\r\nCouleurLigneHorizontale=14483456\r\n"
+        "CouleurLigneVerticale=6024854\r\n"
+        "[LigneHorizontale]\r\nAffichage=0\r\nNbLignesAfficher=2\r\nEpaisseur=3\r\n"
+        "[LigneVerticale]\r\nEpaisseur=12\r\n"
+        "[DernierFichier]\r\nNom=/home/\xe9lise/Tourelle 4,5.clc\r\n"
+        "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=0,987654\r\n"
+        "CoefficientCalibrationEnCours=0.98\r\n";
     QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), expected);
 }
 
@@ -331,7 +337,8 @@ void TestSettings::saveFailures() {
     QTemporaryDir dir;
     const QString path = settingsFilePath(appDirOf(dir));
     QVERIFY(QDir().mkdir(path)); // a folder where the file should be
-    QCOMPARE(failureOf([&] { SaveSettings(appDirOf(dir), someValues()); }), u"Impossible d'écrire dans "_s + path);
+    QCOMPARE(failureOf([&] { SaveSettings(appDirOf(dir), someValues()); }),
+             u"Impossible d'écrire dans "_s + path);
 
     const QString missing = dir.filePath(u"absent/"_s);
     QCOMPARE(failureOf([&] { SaveSettings(missing, someValues()); }),
@@ -355,7 +362,8 @@ void TestSettings::saveStopsAtFailingKey() {
     values.lastFile = QString(4000, u'x');
 
     QString failure;
-    withFileSizeLimit(rlim_t(before.size() + 100), [&] { failure = failureOf([&] { SaveSettings(appDirOf(dir), values); }); });
+    withFileSizeLimit(rlim_t(before.size() + 100),
+                      [&] { failure = failureOf([&] { SaveSettings(appDirOf(dir), values); }); });
     QCOMPARE(failure, u"Impossible d'écrire dans "_s + path);
     QByteArray expected = before;
     expected.replace("Epaisseur=99", "Epaisseur=12");

@@ -119,7 +119,7 @@ private slots:
     void fixturesRoundTripByteForByte();
     void readFailures_data();
     void readFailures();
-    void unreadableFileWhenNotRoot();
+    void permissionsWhenNotRoot();
     void saveWritesAndReplaces();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
@@ -143,7 +143,8 @@ void TestTurretFile::readsSameDocumentWhateverTheLineEnds_data() {
     QTest::newRow("LF only") << lf;
     QTest::newRow("last line end missing") << crlf.chopped(2);
     QTest::newRow("lines after the last one ignored") << crlf + "garbage\r\nmore\r\n";
-    QTest::newRow("Ctrl-Z ends the data") << crlf + "\x1a" "garbage\r\n";
+    QTest::newRow("Ctrl-Z ends the data") << crlf + "\x1a"
+                                                    "garbage\r\n";
     QByteArray mixed = crlf;
     mixed.replace("30\r\n", "30\n");
     QTest::newRow("mixed line ends") << mixed;
@@ -162,17 +163,19 @@ void TestTurretFile::rowLines_data() {
                            << QStringList{"d", "", ""};
     QTest::newRow("lone CR dropped") << QByteArray("a\rx\r\nb\n\rc\r\r\n") << QStringList{"ax", "b", "c"}
                                      << QStringList{"", "", ""};
-    QTest::newRow("Ctrl-Z inside a line") << QByteArray("a\r\nb\x1a" "c\r\nd\r\n") << QStringList{"a", "b", ""}
-                                          << QStringList{"", "", ""};
+    QTest::newRow("Ctrl-Z inside a line") << QByteArray("a\r\nb\x1a"
+                                                        "c\r\nd\r\n")
+                                          << QStringList{"a", "b", ""} << QStringList{"", "", ""};
     QTest::newRow("dash is an empty cell, nothing else is")
         << QByteArray("-\r\n - \r\n--\r\n\r\n   \r\n-x\r\n") << QStringList{"", " - ", "--"}
         << QStringList{"", "   ", "-x"};
-    QTest::newRow("cut inside the top row") << QByteArray("a") << QStringList{"a", "", ""}
-                                            << QStringList{"", "", ""};
-    QTest::newRow("Windows-1252 text") << QByteArray("250 m \xe0 plat\r\n\x80 5\r\n\x81\r\n")
-                                       << QStringList{u"250 m à plat"_s, u"€ 5"_s, QString(QChar(0x81))}
-                                       << QStringList{"", "", ""};
-    QTest::newRow("NUL bytes kept") << QByteArray("a\0b\r\n", 5) << QStringList{QString::fromLatin1("a\0b", 3), "", ""}
+    QTest::newRow("cut inside the top row")
+        << QByteArray("a") << QStringList{"a", "", ""} << QStringList{"", "", ""};
+    QTest::newRow("Windows-1252 text")
+        << QByteArray("250 m \xe0 plat\r\n\x80 5\r\n\x81\r\n")
+        << QStringList{u"250 m à plat"_s, u"€ 5"_s, QString(QChar(0x81))} << QStringList{"", "", ""};
+    QTest::newRow("NUL bytes kept") << QByteArray("a\0b\r\n", 5)
+                                    << QStringList{QString::fromLatin1("a\0b", 3), "", ""}
                                     << QStringList{"", "", ""};
 }
 
@@ -248,8 +251,9 @@ void TestTurretFile::refusals_data() {
     QTest::addColumn<QByteArray>("size");
     QTest::addColumn<QString>("failure");
     QTest::newRow("150 clicks") << QByteArray("150") << QByteArray("22") << QString();
-    QTest::newRow("151 clicks") << QByteArray("151") << QByteArray("22")
-                                << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("151 clicks")
+        << QByteArray("151") << QByteArray("22")
+        << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
     QTest::newRow("two billion clicks")
         << QByteArray("2000000000") << QByteArray("22")
         << u"Le nombre de clics par tour de tourelle (2000000000) dépasse le maximum de 150 clics"_s;
@@ -314,20 +318,25 @@ void TestTurretFile::writerOutput_data() {
     const QByteArray colours = "14680063\r\n27648\r\n4210816\r\n9633792\r\n14483456\r\n6024854\r\n";
     QTest::newRow("italic alone") << u"1"_s << false << true << QStringList{"x"}
                                   << ",fsItalic\r\n" + colours + "x\r\n-\r\n-\r\n";
-    QTest::newRow("regular") << u"1"_s << false << false << QStringList{"x"} << "\r\n" + colours + "x\r\n-\r\n-\r\n";
-    QTest::newRow("bold") << u"1"_s << true << false << QStringList{"x"} << "fsBold\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("regular") << u"1"_s << false << false << QStringList{"x"}
+                             << "\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("bold") << u"1"_s << true << false << QStringList{"x"}
+                          << "fsBold\r\n" + colours + "x\r\n-\r\n-\r\n";
     QTest::newRow("short row padded") << u"3"_s << false << false << QStringList{"x"}
                                       << "\r\n" + colours + "x\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n";
-    QTest::newRow("long row cut to the clicks line") << u"$1"_s << false << false << QStringList{"x", "y", "z"}
-                                                     << "\r\n" + colours + "x\r\n-\r\n-\r\n";
+    QTest::newRow("long row cut to the clicks line")
+        << u"$1"_s << false << false << QStringList{"x", "y", "z"} << "\r\n" + colours + "x\r\n-\r\n-\r\n";
     QTest::newRow("no clicks, no cells") << u"0"_s << false << false << QStringList{"x"} << "\r\n" + colours;
-    QTest::newRow("negative clicks, no cells") << u"-2"_s << false << false << QStringList{"x"} << "\r\n" + colours;
+    QTest::newRow("negative clicks, no cells")
+        << u"-2"_s << false << false << QStringList{"x"} << "\r\n" + colours;
     QTest::newRow("line breaks and Ctrl-Z become blanks")
-        << u"1"_s << false << false << QStringList{u"250 m\r\n\u001a300"_s} << "\r\n" + colours + "250 m   300\r\n-\r\n-\r\n";
+        << u"1"_s << false << false << QStringList{u"250 m\r\n\u001a300"_s}
+        << "\r\n" + colours + "250 m   300\r\n-\r\n-\r\n";
     QTest::newRow("blanks kept, dash written as is") << u"2"_s << false << false << QStringList{"  ", "-"}
                                                      << "\r\n" + colours + "  \r\n-\r\n-\r\n-\r\n-\r\n-\r\n";
-    QTest::newRow("accented text in Windows-1252") << u"1"_s << false << false << QStringList{u"250 m à plat €"_s}
-                                                   << "\r\n" + colours + "250 m \xe0 plat \x80\r\n-\r\n-\r\n";
+    QTest::newRow("accented text in Windows-1252")
+        << u"1"_s << false << false << QStringList{u"250 m à plat €"_s}
+        << "\r\n" + colours + "250 m \xe0 plat \x80\r\n-\r\n-\r\n";
 }
 
 void TestTurretFile::writerOutput() {
@@ -352,10 +361,13 @@ void TestTurretFile::writerRefusesWhatCouldNotBeReadBack_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("clicks empty") << QString() << 22 << u"'' n'est pas une valeur entière correcte"_s;
     QTest::newRow("clicks decimal") << u"2,5"_s << 22 << u"'2,5' n'est pas une valeur entière correcte"_s;
-    QTest::newRow("clicks trailing blank") << u"2 "_s << 22 << u"'2 ' n'est pas une valeur entière correcte"_s;
-    QTest::newRow("too many clicks") << u"151"_s << 22
-                                     << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
-    QTest::newRow("font size") << u"2"_s << 500 << u"La taille de police 500 n'est pas comprise entre 0 et 400"_s;
+    QTest::newRow("clicks trailing blank")
+        << u"2 "_s << 22 << u"'2 ' n'est pas une valeur entière correcte"_s;
+    QTest::newRow("too many clicks")
+        << u"151"_s << 22
+        << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("font size") << u"2"_s << 500
+                               << u"La taille de police 500 n'est pas comprise entre 0 et 400"_s;
 }
 
 void TestTurretFile::writerRefusesWhatCouldNotBeReadBack() {
@@ -383,11 +395,11 @@ void TestTurretFile::roundTrip_data() {
     QTest::newRow("accented texts") << u"Sécurité Grasse"_s << u"35,5"_s
                                     << QStringList{u"250 m à plat"_s, u"300 m"_s, {}, {}, {}, {}, {}, {},
                                                    u"Ça descend €"_s};
-    QTest::newRow("blanks and odd cells") << u"Arial"_s << u"30"_s
-                                          << QStringList{u"   "_s, u" - "_s, u"--"_s, u"gauche => droite"_s,
-                                                         u"fsBold"_s, u"$10"_s, {}, {}, {}};
-    QTest::newRow("undefined Windows-1252 bytes") << QString(QChar(0x81)) << u"\u009d"_s
-                                                   << QStringList(9, QString(QChar(0x8d)));
+    QTest::newRow("blanks and odd cells")
+        << u"Arial"_s << u"30"_s
+        << QStringList{u"   "_s, u" - "_s, u"--"_s, u"gauche => droite"_s, u"fsBold"_s, u"$10"_s, {}, {}, {}};
+    QTest::newRow("undefined Windows-1252 bytes")
+        << QString(QChar(0x81)) << u"\u009d"_s << QStringList(9, QString(QChar(0x8d)));
 }
 
 void TestTurretFile::roundTrip() {
@@ -436,6 +448,7 @@ void TestTurretFile::readFailures_data() {
     QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect"_s;
     QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
     QTest::newRow("folder") << u"folder"_s << u"Accès au fichier refusé"_s;
+    QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect"_s;
 }
 
 void TestTurretFile::readFailures() {
@@ -447,14 +460,26 @@ void TestTurretFile::readFailures() {
     QCOMPARE(failureOf([&] { readTurretFileContent(dir.filePath(relativePath)); }), failure);
 }
 
-void TestTurretFile::unreadableFileWhenNotRoot() {
+void TestTurretFile::permissionsWhenNotRoot() {
     if (geteuid() == 0)
         QSKIP("file permissions do not bind the superuser");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
-    putFile(path, fixture(u"reference.clc"_s));
+    putFile(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé"_s);
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }),
+             u"Accès au fichier refusé"_s);
+
+    // A folder that may not be written keeps the file it holds.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString failure = failureOf([&] { writeTurretFileContent(path, referenceDocument()); });
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(failure, u"Accès au fichier refusé"_s);
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
 void TestTurretFile::saveWritesAndReplaces() {
@@ -476,6 +501,7 @@ void TestTurretFile::failedSaveLeavesOldFile_data() {
     QTest::newRow("target is a folder") << u"folder"_s << u"Accès au fichier refusé"_s;
     QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
     QTest::newRow("empty name") << u""_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect"_s;
 }
 
 void TestTurretFile::failedSaveLeavesOldFile() {
