@@ -1,0 +1,516 @@
+// Start-up and the main window's life: the first start, a restart with a last file (current
+// layout, older layout, unreadable), the window's bounds, the menu, the activation that runs
+// once, quitting without a question, and the single-instance lock.
+#include "WindowFixture.h"
+#include "app/SingleInstance.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The settings file of a first start, byte for byte (Windows-1252, CR LF).
+const QByteArray kFirstStartSettings = "[Fenetre]\r\n"
+                                       "Haut=1\r\n"
+                                       "Gauche=1\r\n"
+                                       "Hauteur=768\r\n"
+                                       "Largeur=1024\r\n"
+                                       "\r\n"
+                                       "[Couleurs]\r\n"
+                                       "CouleurDeFond=$00DFFFFF\r\n"
+                                       "CouleurHaut=$00006C00\r\n"
+                                       "CouleurMilieu=$00404080\r\n"
+                                       "CouleurBas=$00930000\r\n"
+                                       "CouleurLigneHorizontale=$00DD0000\r\n"
+                                       "CouleurLigneVerticale=$005BEE96\r\n"
+                                       "\r\n"
+                                       "[LigneHorizontale]\r\n"
+                                       "Affichage=1\r\n"
+                                       "NbLignesAfficher=1\r\n"
+                                       "Epaisseur=8\r\n"
+                                       "\r\n"
+                                       "[LigneVerticale]\r\n"
+                                       "Epaisseur=8\r\n"
+                                       "\r\n"
+                                       "[DernierFichier]\r\n"
+                                       "Nom=\r\n"
+                                       "\r\n"
+                                       "[CalibrationImpression]\r\n"
+                                       "Derni\xe8reCalibrationComplete=1\r\n"
+                                       "CoefficientCalibrationEnCours=1\r\n";
+
+const QString kTitle = u"Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  version 1.4"_s;
+const QString kNoFile = u"< pas de fichier >"_s;
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The first-start settings with some values replaced, e.g. {"Nom=", "Nom=/x.clc"}.
+QByteArray settingsWith(const QList<std::pair<QByteArray, QByteArray>>& replacements) {
+    QByteArray text = kFirstStartSettings;
+    for (const auto& [from, to] : replacements) {
+        const QByteArray line = "\r\n" + from + "\r\n";
+        Q_ASSERT(text.contains(line));
+        text.replace(line, "\r\n" + to + "\r\n");
+    }
+    return text;
+}
+
+// The three input boxes of the activation, as the user sees them.
+void verifyStartupInputBoxes(const ScriptedDialogs& script) {
+    const QList<ScriptedDialogs::Asked> inputs = script.ofKind(u"input"_s);
+    QCOMPARE(inputs.size(), 3);
+    QCOMPARE(inputs[0].title, u"Diamètre"_s);
+    QCOMPARE(inputs[0].prompt, u"Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : "_s);
+    QCOMPARE(inputs[1].title, u"Largeur"_s);
+    QCOMPARE(inputs[1].prompt, u"Quelle est la largeur de la bande en mm (valeur entière) : "_s);
+    QCOMPARE(inputs[2].title, u"Clic"_s);
+    QCOMPARE(inputs[2].prompt, u"Quel est le nombre de clics pour un tour de tourelle (valeur entière) : "_s);
+}
+
+// Runs the window's activation the way the platform does: an activation event, then the
+// queued reaction.
+void activate(TfrmMain& w) {
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w, &activation);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestLifecycle : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesSettingsFile();
+    void firstStartWindow();
+    void activationAnswers_data();
+    void activationAnswers();
+    void separatorLinesFromSettings_data();
+    void separatorLinesFromSettings();
+    void restartReloadsLastFile();
+    void restartRewritesOlderLayout();
+    void restartWithUnreadableLastFile_data();
+    void restartWithUnreadableLastFile();
+    void windowBoundsFromSettings_data();
+    void windowBoundsFromSettings();
+    void windowBoundsSavedAtExit();
+    void minimumSizeAndNoMaximise();
+    void menuEntries_data();
+    void menuEntries();
+    void shortcutsReachTheirCommands_data();
+    void shortcutsReachTheirCommands();
+    void activationRunsOnce();
+    void quitAsksNoQuestion_data();
+    void quitAsksNoQuestion();
+    void secondInstanceRefused();
+    void staleLockTakenOver();
+};
+
+void TestLifecycle::firstStartCreatesSettingsFile() {
+    WindowFixture f;
+    f.create();
+    QCOMPARE(readBytes(f.path(u"Korvane.ini"_s)), kFirstStartSettings);
+    QVERIFY(!QFile::exists(f.path(u"Old.ini"_s)));
+}
+
+void TestLifecycle::firstStartWindow() {
+    WindowFixture f;
+    TfrmMain& w = f.start(u"30"_s, u"20"_s, u"40"_s);
+
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    verifyStartupInputBoxes(f.script);
+    QCOMPARE(w.windowTitle(), kTitle);
+    QCOMPARE(w.pos(), QPoint(1, 1));
+    QCOMPARE(w.size(), QSize(1024, 768));
+
+    QCOMPARE(w.edtDiametre->text(), u"30"_s);
+    QCOMPARE(w.edtLargeur->text(), u"20"_s);
+    QCOMPARE(w.edtNbClickTourelle->text(), u"40"_s);
+    QCOMPARE(w.SG->colCount(), 41);
+    QCOMPARE(w.SG->cell(0, 0), u"Clic"_s);
+    for (int r = 1; r <= 3; ++r)
+        QCOMPARE(w.SG->cell(0, r), u"Distance"_s);
+    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
+    QCOMPARE(w.SG->cell(1, 0), u"39"_s);
+
+    QCOMPARE(w.sttFichier->text(), kNoFile);
+    QVERIFY(!w.btnImprimer->isEnabled());
+    QVERIFY(w.CurrentFilePath.isEmpty());
+    // The strip stays blank until the user asks for a drawing.
+    QVERIFY(w.imaFull->picture().isNull());
+
+    QVERIFY(w.chkAffichageLigne->isChecked());
+    QVERIFY(w.rdo1_ligne->isChecked());
+    QCOMPARE(w.sttEpaisseurLigneHorizontale->text(), u"8"_s);
+    QCOMPARE(w.UpDownLigneHorizontale->position(), 8);
+    QCOMPARE(w.sttEpaisseurLigneVerticale->text(), u"8"_s);
+    QCOMPARE(w.UpDownLigneVerticale0clic->position(), 8);
+    QCOMPARE(w.shpCoulLigneVertical->colour(), 0x005BEE96);
+    QCOMPARE(w.CalibrationCoefficient, 1.0);
+
+    QCOMPARE(w.focusWidget(), w.btnMAJBandeEtalonnage);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.btnMAJBandeEtalonnage->hasFocus());
+}
+
+void TestLifecycle::activationAnswers_data() {
+    QTest::addColumn<QStringList>("answers"); // fewer than three: the others are cancelled
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("typed") << QStringList{u"35,5"_s, u"18"_s, u"12"_s}
+                           << QStringList{u"35,5"_s, u"18"_s, u"12"_s} << QString();
+    QTest::newRow("blanks trimmed") << QStringList{u" 35 "_s, u"18 "_s, u" 12"_s}
+                                    << QStringList{u"35"_s, u"18"_s, u"12"_s} << QString();
+    QTest::newRow("clicks cancelled") << QStringList{u"30"_s, u"20"_s} << QStringList{u"30"_s, u"20"_s, QString()}
+                                      << u"'' n'est pas une valeur entière correcte."_s;
+    QTest::newRow("clicks not integer") << QStringList{u"30"_s, u"20"_s, u"douze"_s}
+                                        << QStringList{u"30"_s, u"20"_s, u"douze"_s}
+                                        << u"'douze' n'est pas une valeur entière correcte."_s;
+}
+
+void TestLifecycle::activationAnswers() {
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, error);
+
+    WindowFixture f;
+    for (const QString& a : answers)
+        f.script.inputs << a;
+    TfrmMain& w = f.create();
+    activate(w);
+
+    verifyStartupInputBoxes(f.script);
+    QCOMPARE((QStringList{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()}), fields);
+    QCOMPARE(f.script.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    if (error.isEmpty())
+        QCOMPARE(w.SG->colCount(), fields[2].toInt() + 1);
+}
+
+void TestLifecycle::separatorLinesFromSettings_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("1") << QByteArray("Affichage=1") << true;
+    QTest::newRow("0") << QByteArray("Affichage=0") << false;
+    QTest::newRow("missing") << QByteArray("NbLignesAfficher=1") << false;
+}
+
+void TestLifecycle::separatorLinesFromSettings() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, ticked);
+    WindowFixture f;
+    // "missing" drops the Affichage line by writing the next line over it.
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Affichage=1", line}}));
+    TfrmMain& w = f.start();
+    QVERIFY(f.script.errors().isEmpty());
+    QCOMPARE(w.chkAffichageLigne->isChecked(), ticked);
+}
+
+void TestLifecycle::restartReloadsLastFile() {
+    WindowFixture f;
+    const QString last = f.path(u"reference.clc"_s);
+    writeBytes(last, fixture(u"reference.clc"_s));
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Nom=", "Nom=" + last.toUtf8()}}));
+
+    TfrmMain& w = f.create();
+    activate(w);
+
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    QVERIFY(f.script.ofKind(u"input"_s).isEmpty());
+    QCOMPARE(w.CurrentFilePath, last);
+    QCOMPARE(w.sttFichier->text(), u"reference.clc"_s);
+    QVERIFY(w.btnImprimer->isEnabled());
+    QVERIFY(w.rdoDeGaucheADroite->isChecked());
+    QCOMPARE(w.edtDiametre->text(), u"30"_s);
+    QCOMPARE(w.edtLargeur->text(), u"20"_s);
+    QCOMPARE(w.edtNbClickTourelle->text(), u"2"_s);
+    QCOMPARE(w.SG->colCount(), 3);
+    QCOMPARE(w.SG->cell(1, 1), u"100"_s);
+    QCOMPARE(w.SG->cell(2, 1), u"150"_s);
+    QCOMPARE(w.SG->cell(1, 2), QString());
+    QCOMPARE(w.LabelFontName, u"Arial"_s);
+    QCOMPARE(w.LabelFontSize, 22);
+    // Drawn at once, in the strip's proportions.
+    QVERIFY(!w.imaFull->picture().isNull());
+    QCOMPARE(w.imaFull->picture().width(), 977);
+    QCOMPARE(w.imaFull->picture().height(), w.imaFull->imageHeight());
+    // A file in the current layout is not written back.
+    QCOMPARE(readBytes(last), fixture(u"reference.clc"_s));
+}
+
+void TestLifecycle::restartRewritesOlderLayout() {
+    WindowFixture f;
+    const QString last = f.path(u"ancien.clc"_s);
+    writeBytes(last, fixture(u"legacy.clc"_s));
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Nom=", "Nom=" + last.toUtf8()}}));
+
+    TfrmMain& w = f.create();
+    activate(w);
+
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
+    QCOMPARE(w.edtDiametre->text(), u"30"_s);
+    QCOMPARE(w.edtNbClickTourelle->text(), u"3"_s);
+    QCOMPARE(w.SG->cell(1, 1), u"250 m à plat"_s);
+    QCOMPARE(w.SG->cell(3, 3), u"400 m"_s);
+    QCOMPARE(w.sttFichier->text(), u"ancien.clc"_s);
+    QVERIFY(!w.LegacyFormatLoaded);
+    // Written back in the current layout: the direction line first, the rest as it was.
+    QCOMPARE(readBytes(last), "droite => gauche\r\n" + fixture(u"legacy.clc"_s));
+}
+
+void TestLifecycle::restartWithUnreadableLastFile_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: the file is missing
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << QByteArray() << u"Fichier introuvable."_s;
+    // Direction and diameter are good: nothing of them may reach the window.
+    QTest::newRow("bad clicks line") << QByteArray("gauche => droite\r\n99\r\n77\r\nx\r\nArial\r\n22\r\n\r\n")
+                                     << u"'x' n'est pas une valeur entière correcte."_s;
+}
+
+void TestLifecycle::restartWithUnreadableLastFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    WindowFixture f;
+    const QString last = f.path(u"perdu.clc"_s);
+    if (!content.isEmpty())
+        writeBytes(last, content);
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Nom=", "Nom=" + last.toUtf8()}}));
+
+    f.script.inputs << u"30"_s << u"20"_s << u"40"_s;
+    TfrmMain& w = f.create();
+    activate(w);
+
+    // Reported, then the start goes on as one without a last file.
+    QCOMPARE(f.script.errors(), QStringList{error});
+    QCOMPARE(f.script.asked.first().kind, u"error"_s);
+    verifyStartupInputBoxes(f.script);
+    QCOMPARE(w.edtDiametre->text(), u"30"_s);
+    QCOMPARE(w.edtLargeur->text(), u"20"_s);
+    QCOMPARE(w.edtNbClickTourelle->text(), u"40"_s);
+    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
+    QCOMPARE(w.SG->colCount(), 41);
+    QCOMPARE(w.SG->cell(0, 1), u"Distance"_s);
+    QCOMPARE(w.sttFichier->text(), kNoFile);
+    QVERIFY(!w.btnImprimer->isEnabled());
+    QCOMPARE(w.CurrentFilePath, last);
+
+    // The stored path stays, so that a later start tries the file again; the file is untouched.
+    f.window.reset();
+    QVERIFY(readBytes(f.path(u"Korvane.ini"_s)).contains("\r\nNom=" + last.toUtf8() + "\r\n"));
+    QCOMPARE(QFile::exists(last), !content.isEmpty());
+    if (!content.isEmpty())
+        QCOMPARE(readBytes(last), content);
+}
+
+void TestLifecycle::windowBoundsFromSettings_data() {
+    QTest::addColumn<QByteArray>("height");
+    QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QByteArray("900") << QByteArray("1100") << QSize(1100, 900);
+    QTest::newRow("below the minimum") << QByteArray("500") << QByteArray("800") << QSize(1024, 768);
+}
+
+void TestLifecycle::windowBoundsFromSettings() {
+    QFETCH(QByteArray, height);
+    QFETCH(QByteArray, width);
+    QFETCH(QSize, size);
+    WindowFixture f;
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Haut=1", "Haut=40"},
+                                                         {"Gauche=1", "Gauche=$1E"},
+                                                         {"Hauteur=768", "Hauteur=" + height},
+                                                         {"Largeur=1024", "Largeur=" + width}}));
+    TfrmMain& w = f.create();
+    QVERIFY(f.script.errors().isEmpty());
+    QCOMPARE(w.pos(), QPoint(30, 40));
+    QCOMPARE(w.size(), size);
+}
+
+void TestLifecycle::windowBoundsSavedAtExit() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.move(50, 60);
+    w.resize(1200, 900);
+    f.window.reset();
+    const QByteArray saved = readBytes(f.path(u"Korvane.ini"_s));
+    QVERIFY(saved.startsWith("[Fenetre]\r\nHaut=60\r\nGauche=50\r\nHauteur=900\r\nLargeur=1200\r\n"));
+    // Colours are written back as plain decimal numbers.
+    QVERIFY(saved.contains("\r\nCouleurDeFond=14680063\r\n"));
+}
+
+void TestLifecycle::minimumSizeAndNoMaximise() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    QCOMPARE(w.minimumSize(), QSize(1024, 768));
+    w.resize(800, 600);
+    QCOMPARE(w.size(), QSize(1024, 768));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+void TestLifecycle::menuEntries_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("calibrate") << u"mnuCalibrer"_s << u"Calibrer impression..."_s << QKeySequence();
+    QTest::newRow("new") << u"mnuNouveau"_s << u"Nouveau..."_s << QKeySequence(u"Ctrl+N"_s);
+    QTest::newRow("open") << u"mnuOuvrir"_s << u"Ouvrir..."_s << QKeySequence(u"Ctrl+O"_s);
+    QTest::newRow("save") << u"mnuSauvegarder"_s << u"Sauvegarder"_s << QKeySequence(u"Ctrl+S"_s);
+    QTest::newRow("save as") << u"mnuSauvegarderSous"_s << u"Sauvegarder sous..."_s << QKeySequence();
+    QTest::newRow("quit") << u"mnuQuitter"_s << u"Quitter le programme"_s << QKeySequence(u"Ctrl+Q"_s);
+    QTest::newRow("help") << u"mnuAide"_s << u"Aide..."_s << QKeySequence(u"F1"_s);
+    QTest::newRow("about") << u"mnuAPropos"_s << u"A propos..."_s << QKeySequence();
+}
+
+void TestLifecycle::menuEntries() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    WindowFixture f;
+    TfrmMain& w = f.create();
+    auto* action = w.findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QCOMPARE(action->shortcuts().size(), shortcut.isEmpty() ? 0 : 1);
+}
+
+void TestLifecycle::shortcutsReachTheirCommands_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+N") << u"mnuNouveau"_s << int(Qt::Key_N) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+O") << u"mnuOuvrir"_s << int(Qt::Key_O) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+S") << u"mnuSauvegarder"_s << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Q") << u"mnuQuitter"_s << int(Qt::Key_Q) << int(Qt::ControlModifier);
+    QTest::newRow("F1") << u"mnuAide"_s << int(Qt::Key_F1) << int(Qt::NoModifier);
+}
+
+void TestLifecycle::shortcutsReachTheirCommands() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy triggered(w.findChild<QAction*>(name), &QAction::triggered);
+    // From the click table, where the user spends most of the time.
+    w.SG->setFocus();
+    QTest::keyClick(w.SG, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.size(), 1);
+}
+
+void TestLifecycle::activationRunsOnce() {
+    WindowFixture f;
+    const QString last = f.path(u"reference.clc"_s);
+    writeBytes(last, fixture(u"reference.clc"_s));
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Nom=", "Nom=" + last.toUtf8()}}));
+    TfrmMain& w = f.create();
+    activate(w);
+    QVERIFY(w.activationDone());
+    QCOMPARE(w.SG->cell(1, 1), u"100"_s);
+
+    // Unsaved work, then the user comes back from the help window.
+    w.SG->setCell(1, 1, u"120"_s);
+    w.setTicked(w.chkAffichageLigne, false);
+    w.setField(w.edtDiametre, QString());
+    activate(w);
+
+    // Nothing reloaded, no direction reset, no input box, the separator-line box as left.
+    QCOMPARE(w.SG->cell(1, 1), u"120"_s);
+    QVERIFY(w.edtDiametre->text().isEmpty());
+    QVERIFY(w.rdoDeGaucheADroite->isChecked());
+    QVERIFY(!w.chkAffichageLigne->isChecked());
+    QVERIFY(f.script.asked.isEmpty());
+}
+
+void TestLifecycle::quitAsksNoQuestion_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Quitter le programme") << true;
+    QTest::newRow("close button") << false;
+}
+
+void TestLifecycle::quitAsksNoQuestion() {
+    QFETCH(bool, byMenu);
+    WindowFixture f;
+    const QString last = f.path(u"reference.clc"_s);
+    writeBytes(last, fixture(u"reference.clc"_s));
+    writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Nom=", "Nom=" + last.toUtf8()}}));
+    TfrmMain& w = f.create();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(w.activationDone());
+    QTRY_COMPARE(w.sttFichier->text(), u"reference.clc"_s);
+
+    w.SG->setCell(1, 1, u"120"_s);
+    if (byMenu)
+        w.mnuQuitter->trigger();
+    else
+        w.close();
+
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.script.asked.isEmpty());
+    QCOMPARE(readBytes(last), fixture(u"reference.clc"_s));
+    f.window.reset();
+    QVERIFY(readBytes(f.path(u"Korvane.ini"_s)).contains("\r\nNom=" + last.toUtf8() + "\r\n"));
+}
+
+void TestLifecycle::secondInstanceRefused() {
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(u"Korvane.lock"_s);
+    {
+        SingleInstance first(lock);
+        QVERIFY(first.acquired());
+        SingleInstance second(lock);
+        QVERIFY(!second.acquired());
+        QVERIFY(QFile::exists(lock));
+    }
+    // Released with its holder: the next start runs.
+    QVERIFY(!QFile::exists(lock));
+    SingleInstance next(lock);
+    QVERIFY(next.acquired());
+}
+
+void TestLifecycle::staleLockTakenOver() {
+    // A lock left behind by a copy that is no longer running, as after a crash.
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(u"Korvane.lock"_s);
+    writeBytes(lock, QByteArray::number(pid) + "\nkorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    SingleInstance instance(lock);
+    QVERIFY(instance.acquired());
+}
+
+QTEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
