@@ -1,8 +1,12 @@
 #include "app/Dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -64,9 +68,21 @@ std::optional<QColor> QtDialogs::chooseColour(QWidget* parent, const QColor& ini
 }
 
 std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial) {
-    QFontDialog box(initial, parent);
+    // A family the system only has under another name ("Arial" drawn by a metric-compatible
+    // face) is preset as the face that actually draws it, so the list shows it selected.
+    QFont preset = initial;
+    if (!QFontDatabase::families().contains(initial.family()))
+        preset.setFamily(QFontInfo(initial).family());
+    QFontDialog box(preset, parent);
     box.setOption(QFontDialog::DontUseNativeDialog, true);
     box.setOption(QFontDialog::ScalableFonts, true);
+    // A label font is bold, italic, both or neither: the dialog's underline and strike-out boxes
+    // (its only check boxes) are hidden with their group.
+    for (QCheckBox* effect : box.findChildren<QCheckBox*>()) {
+        effect->hide();
+        if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
+            group->hide();
+    }
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.selectedFont();
