@@ -50,11 +50,15 @@ UpDown::UpDown(int minimum, int maximum, QWidget* parent)
         layout->addWidget(b);
     }
     setFocusPolicy(Qt::TabFocus);
+    // The two buttons stay together however tall the row around them is.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_up, &QToolButton::clicked, this, [this] { step(+1); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
 }
 
-void UpDown::setPosition(int position) { m_position = std::clamp(position, m_minimum, m_maximum); }
+void UpDown::setPosition(int position) {
+    m_position = std::clamp(position, m_minimum, m_maximum);
+}
 
 void UpDown::step(int delta) {
     const int next = std::clamp(m_position + delta, m_minimum, m_maximum);
@@ -96,7 +100,9 @@ void StripImage::setImageHeight(int height) {
     setFixedHeight(std::max(0, height));
 }
 
-QSize StripImage::sizeHint() const { return QSize(kStripImageWidth, std::max(0, m_height)); }
+QSize StripImage::sizeHint() const {
+    return QSize(kStripImageWidth, std::max(0, m_height));
+}
 
 void StripImage::paintEvent(QPaintEvent*) {
     if (!m_picture.isNull()) {

@@ -19,7 +19,9 @@ Dialogs& dialogs() {
     return g_dialogs ? *g_dialogs : real;
 }
 
-void setDialogs(Dialogs* replacement) { g_dialogs = replacement; }
+void setDialogs(Dialogs* replacement) {
+    g_dialogs = replacement;
+}
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString& prompt,
                             const QString& defaultText) {

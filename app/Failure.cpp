@@ -16,7 +16,8 @@ Failure Failure::notInteger(const QString& text) {
 }
 
 Failure Failure::notDecimal(const QString& text) {
-    return Failure(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(quoted(text)));
+    return Failure(
+        QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(quoted(text)));
 }
 
 Failure Failure::divisionByZero() {

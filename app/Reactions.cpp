@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <new>
 
-QString applicationTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString applicationTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 void showErrorReport(QWidget* parent, const QString& message) {
     dialogs().errorBox(parent, applicationTitle(), errorReportText(message));

@@ -51,8 +51,8 @@ void measureKeyToScreen(int rounds) {
         const char* suffixes[] = {"", "", "h", "", "b", ""};
         for (int c = 1; c <= 150; ++c) {
             for (int r = 1; r <= 3; ++r)
-                window.SG->setCell(c, r,
-                                   QString::number(100 + 7 * c + r * 300) + QLatin1String(suffixes[(c + r) % 6]));
+                window.SG->setCell(
+                    c, r, QString::number(100 + 7 * c + r * 300) + QLatin1String(suffixes[(c + r) % 6]));
         }
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
@@ -79,7 +79,8 @@ void measureKeyToScreen(int rounds) {
             if (round >= 10)
                 times.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
-        std::printf("Key released in the table to the strip repainted on screen (real window, 150 clicks, Arial 22 bold):\n");
+        std::printf("Key released in the table to the strip repainted on screen (real window, 150 clicks, "
+                    "Arial 22 bold):\n");
         std::printf("  median:                            %.3f ms\n", median(times));
     }
     setDialogs(nullptr);

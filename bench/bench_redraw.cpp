@@ -11,9 +11,9 @@
 #include "bench/KeyToScreen.h"
 #include "render/StripRenderer.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
-#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>

@@ -69,7 +69,6 @@ ClickTable::ClickTable(QWidget* parent) : QTableWidget(parent) {
     setAccessibleName(QStringLiteral("Tableau des distances par nombre de clics"));
     const int frame = 2 * frameWidth();
     setFixedHeight(kRows * kRowHeight + frame + horizontalScrollBar()->sizeHint().height() + 2);
-
 }
 
 void ClickTable::setColCount(int count) {

@@ -5,9 +5,9 @@
 #include "document/ClickTable.h"
 #include "document/NumberRules.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <array>
 #include <numbers>
 
@@ -36,7 +36,8 @@ void TfrmMain::ApplyStripParameters() {
     if (trimBlanks(edtDiametre->text()).isEmpty())
         setField(edtDiametre, QStringLiteral("30"));
     TurretCircumference =
-        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimBlanks(edtDiametre->text()))) * std::numbers::pi;
+        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimBlanks(edtDiametre->text()))) *
+        std::numbers::pi;
 
     if (trimBlanks(edtLargeur->text()).isEmpty())
         setField(edtLargeur, QStringLiteral("20"));
@@ -78,9 +79,15 @@ void TfrmMain::fieldChanged(QLineEdit* field) {
     setField(field, trimBlanks(field->text()));
 }
 
-void TfrmMain::edtDiametreChange() { fieldChanged(edtDiametre); }
-void TfrmMain::edtLargeurChange() { fieldChanged(edtLargeur); }
-void TfrmMain::edtNbClickTourelleChange() { fieldChanged(edtNbClickTourelle); }
+void TfrmMain::edtDiametreChange() {
+    fieldChanged(edtDiametre);
+}
+void TfrmMain::edtLargeurChange() {
+    fieldChanged(edtLargeur);
+}
+void TfrmMain::edtNbClickTourelleChange() {
+    fieldChanged(edtNbClickTourelle);
+}
 
 void TfrmMain::directionChanged() {
     setTicked(chkTrameManuelle, false);
@@ -101,10 +108,16 @@ void TfrmMain::directionChanged() {
         RedrawStrip();
 }
 
-void TfrmMain::rdoDeDroiteAGaucheClick() { directionChanged(); }
-void TfrmMain::rdoDeGaucheADroiteClick() { directionChanged(); }
+void TfrmMain::rdoDeDroiteAGaucheClick() {
+    directionChanged();
+}
+void TfrmMain::rdoDeGaucheADroiteClick() {
+    directionChanged();
+}
 
-void TfrmMain::SGKeyUp() { RedrawStrip(); }
+void TfrmMain::SGKeyUp() {
+    RedrawStrip();
+}
 
 void TfrmMain::emptyDistanceRows() {
     for (int r = 1; r <= 3; ++r) {

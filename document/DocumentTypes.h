@@ -10,7 +10,15 @@
 enum class MarkingDirection { Leftward, Rightward };
 
 // The six strip colours, always in this order.
-enum ColourSlot { Background = 0, TopRow, MiddleRow, BottomRow, HorizontalLine, VerticalLine, ColourSlotCount };
+enum ColourSlot {
+    Background = 0,
+    TopRow,
+    MiddleRow,
+    BottomRow,
+    HorizontalLine,
+    VerticalLine,
+    ColourSlotCount
+};
 
 // A colour as the files hold it: a 32-bit value $00BBGGRR, the low byte red.
 using ColourValue = int32_t;

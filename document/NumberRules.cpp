@@ -13,7 +13,9 @@ namespace NumberRules {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
@@ -171,7 +173,9 @@ double parseDecimal(const QString& text, QChar separator) {
     return value;
 }
 
-double parseDecimal(const QString& text) { return parseDecimal(text, decimalSeparator()); }
+double parseDecimal(const QString& text) {
+    return parseDecimal(text, decimalSeparator());
+}
 
 QString NormaliseDecimal(const QString& text, QChar separator) {
     QString result = trimBlanks(text);
@@ -183,7 +187,9 @@ QString NormaliseDecimal(const QString& text, QChar separator) {
     return result;
 }
 
-QString NormaliseDecimal(const QString& text) { return NormaliseDecimal(text, decimalSeparator()); }
+QString NormaliseDecimal(const QString& text) {
+    return NormaliseDecimal(text, decimalSeparator());
+}
 
 QString formatNumber(double value, QChar separator) {
     if (std::isnan(value))
@@ -224,7 +230,9 @@ QString formatNumber(double value, QChar separator) {
     return negative ? QLatin1Char('-') + out : out;
 }
 
-QString formatNumber(double value) { return formatNumber(value, decimalSeparator()); }
+QString formatNumber(double value) {
+    return formatNumber(value, decimalSeparator());
+}
 
 long long roundHalfEven(double value) {
     // The default rounding mode rounds halves to the even neighbour. Callers bound their values;

@@ -11,7 +11,9 @@
 #include <QRadioButton>
 
 namespace {
-bool diameterGiven(const TfrmMain& w) { return !NumberRules::trimBlanks(w.edtDiametre->text()).isEmpty(); }
+bool diameterGiven(const TfrmMain& w) {
+    return !NumberRules::trimBlanks(w.edtDiametre->text()).isEmpty();
+}
 } // namespace
 
 void TfrmMain::colourCommand(ColourSlot slot, ColourSwatch* swatch) {
@@ -25,18 +27,31 @@ void TfrmMain::colourCommand(ColourSlot slot, ColourSwatch* swatch) {
     setTicked(chkTrameManuelle, false);
 }
 
-void TfrmMain::btnCoulFondClick() { colourCommand(Background, shpCoulFond); }
-void TfrmMain::btnCoulHautClick() { colourCommand(TopRow, shpCoulHaut); }
-void TfrmMain::btnCoulMilieuClick() { colourCommand(MiddleRow, shpCoulMilieu); }
-void TfrmMain::btnCoulBasClick() { colourCommand(BottomRow, shpCoulBas); }
-void TfrmMain::btnCoulLigneClick() { colourCommand(HorizontalLine, shpCoulLigneHorizontale); }
-void TfrmMain::btnCoulleurLigneVerticaleClick() { colourCommand(VerticalLine, shpCoulLigneVertical); }
+void TfrmMain::btnCoulFondClick() {
+    colourCommand(Background, shpCoulFond);
+}
+void TfrmMain::btnCoulHautClick() {
+    colourCommand(TopRow, shpCoulHaut);
+}
+void TfrmMain::btnCoulMilieuClick() {
+    colourCommand(MiddleRow, shpCoulMilieu);
+}
+void TfrmMain::btnCoulBasClick() {
+    colourCommand(BottomRow, shpCoulBas);
+}
+void TfrmMain::btnCoulLigneClick() {
+    colourCommand(HorizontalLine, shpCoulLigneHorizontale);
+}
+void TfrmMain::btnCoulleurLigneVerticaleClick() {
+    colourCommand(VerticalLine, shpCoulLigneVertical);
+}
 
 void TfrmMain::btnChoixPoliceClick() {
     // Name and size come from the displays; the style is the one last confirmed in the dialog.
     QFont preset;
     preset.setFamily(sttNomPolice->text().isEmpty() ? QStringLiteral("Arial") : sttNomPolice->text());
-    preset.setPointSize(sttTaillePolice->text().isEmpty() ? 22 : NumberRules::parseInteger(sttTaillePolice->text()));
+    preset.setPointSize(
+        sttTaillePolice->text().isEmpty() ? 22 : NumberRules::parseInteger(sttTaillePolice->text()));
     preset.setBold(m_fontDialogBold);
     preset.setItalic(m_fontDialogItalic);
     if (const std::optional<QFont> chosen = dialogs().chooseFont(this, preset)) {
@@ -60,7 +75,9 @@ void TfrmMain::btnChoixPoliceClick() {
     setTicked(chkTrameManuelle, false);
 }
 
-void TfrmMain::chkAffichageLigneClick() { RedrawStrip(); }
+void TfrmMain::chkAffichageLigneClick() {
+    RedrawStrip();
+}
 
 void TfrmMain::rdo1_ligneClick() {
     if (diameterGiven(*this))

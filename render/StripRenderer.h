@@ -13,13 +13,13 @@ class QPainter;
 // Everything the strip drawing reads, gathered from the document at the moment of drawing.
 // The renderer keeps nothing between calls.
 struct StripScene {
-    int width = kStripImageWidth;  // W
-    int height = 0;                // H, set by ApplyStripParameters
-    int clicks = 0;                // N = ClicksPerTurn
-    double pixelsPerClick = 0.0;   // P
+    int width = kStripImageWidth; // W
+    int height = 0;               // H, set by ApplyStripParameters
+    int clicks = 0;               // N = ClicksPerTurn
+    double pixelsPerClick = 0.0;  // P
     MarkingDirection direction = MarkingDirection::Rightward;
     StripColours colours = kDefaultStripColours;
-    QFont labelFont;               // the label font (see labelFontFor)
+    QFont labelFont; // the label font (see labelFontFor)
     int horizontalLineWidth = 8;
     int verticalLineWidth = 8;
     bool separatorLinesShown = true;

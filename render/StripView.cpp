@@ -41,7 +41,9 @@ StripScene sceneOf(const TfrmMain& w, MarkingDirection direction) {
 
 } // namespace
 
-void TfrmMain::RedrawStrip() { DrawStrip(markingDirection()); }
+void TfrmMain::RedrawStrip() {
+    DrawStrip(markingDirection());
+}
 
 void TfrmMain::DrawStrip(MarkingDirection direction) {
     ApplyStripParameters();

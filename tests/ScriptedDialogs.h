@@ -43,7 +43,8 @@ public:
         return out;
     }
 
-    QString inputBox(QWidget*, const QString& title, const QString& prompt, const QString& defaultText) override {
+    QString inputBox(QWidget*, const QString& title, const QString& prompt,
+                     const QString& defaultText) override {
         asked.append({QStringLiteral("input"), title, prompt, {}, {}, {}, {}});
         return inputs.isEmpty() ? defaultText : inputs.dequeue();
     }

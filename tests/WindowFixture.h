@@ -35,7 +35,8 @@ struct WindowFixture {
     }
 
     // Builds the window and runs its first activation, answering the three input boxes.
-    TfrmMain& start(const QString& diameter = QStringLiteral("30"), const QString& width = QStringLiteral("20"),
+    TfrmMain& start(const QString& diameter = QStringLiteral("30"),
+                    const QString& width = QStringLiteral("20"),
                     const QString& clicks = QStringLiteral("40")) {
         script.inputs << diameter << width << clicks;
         create();

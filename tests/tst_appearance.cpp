@@ -21,16 +21,18 @@
 
 namespace {
 
-constexpr int kH = 207;          // strip height for 30 mm and 20 mm
-constexpr int kZeroLineX = 941;  // Leftward "0 clic" line: W - 36
+constexpr int kH = 207;           // strip height for 30 mm and 20 mm
+constexpr int kZeroLineX = 941;   // Leftward "0 clic" line: W - 36
 constexpr int kTwoRowLineY = 103; // H div 2
-constexpr int kLowerLineY = 138; // (H div 3) * 2
-constexpr int kUpperLineY = 69;  // H div 3
-constexpr int kLabelColumn = 10; // label tick of column 10 at near(4 + 10 P) = 238, Leftward
+constexpr int kLowerLineY = 138;  // (H div 3) * 2
+constexpr int kUpperLineY = 69;   // H div 3
+constexpr int kLabelColumn = 10;  // label tick of column 10 at near(4 + 10 P) = 238, Leftward
 constexpr int kLabelTickX = 238;
 const QPoint kBlankSpot(500, 60); // nothing but background in a strip or frame of 40 clicks
 
-QRgb rgb(ColourValue value) { return toQColor(value).rgb(); }
+QRgb rgb(ColourValue value) {
+    return toQColor(value).rgb();
+}
 
 enum class Shows { Strip, Frame };
 
@@ -53,8 +55,10 @@ QByteArray settingsWithWidths(int horizontal, int vertical) {
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture first_start.ini");
     QByteArray ini = file.readAll();
-    ini.replace("NbLignesAfficher=1\r\nEpaisseur=8", "NbLignesAfficher=1\r\nEpaisseur=" + QByteArray::number(horizontal));
-    ini.replace("[LigneVerticale]\r\nEpaisseur=8", "[LigneVerticale]\r\nEpaisseur=" + QByteArray::number(vertical));
+    ini.replace("NbLignesAfficher=1\r\nEpaisseur=8",
+                "NbLignesAfficher=1\r\nEpaisseur=" + QByteArray::number(horizontal));
+    ini.replace("[LigneVerticale]\r\nEpaisseur=8",
+                "[LigneVerticale]\r\nEpaisseur=" + QByteArray::number(vertical));
     return ini;
 }
 
@@ -72,9 +76,15 @@ QStringList readLines(const QString& path) {
 }
 
 // A turret file of 2 clicks, Leftward, with its own font and colours.
-QByteArray turretFile(const QString& fontName, int fontSize, const QString& style, const StripColours& colours) {
-    QStringList lines{QStringLiteral("droite => gauche"), QStringLiteral("30"), QStringLiteral("20"),
-                      QStringLiteral("2"), fontName, QString::number(fontSize), style};
+QByteArray turretFile(const QString& fontName, int fontSize, const QString& style,
+                      const StripColours& colours) {
+    QStringList lines{QStringLiteral("droite => gauche"),
+                      QStringLiteral("30"),
+                      QStringLiteral("20"),
+                      QStringLiteral("2"),
+                      fontName,
+                      QString::number(fontSize),
+                      style};
     for (ColourValue c : colours)
         lines << QString::number(c);
     for (int i = 0; i < 6; ++i)
@@ -86,7 +96,8 @@ QByteArray turretFile(const QString& fontName, int fontSize, const QString& styl
 struct AppearanceWindow : WindowFixture {
     TfrmMain* w = nullptr;
 
-    explicit AppearanceWindow(const QString& clicks = QStringLiteral("40"), std::optional<QByteArray> ini = {}) {
+    explicit AppearanceWindow(const QString& clicks = QStringLiteral("40"),
+                              std::optional<QByteArray> ini = {}) {
         if (ini)
             putFile(path(QStringLiteral("Korvane.ini")), *ini);
         w = &start(QStringLiteral("30"), QStringLiteral("20"), clicks);
@@ -125,13 +136,11 @@ struct AppearanceWindow : WindowFixture {
         return true;
     }
 
-    QString diameterTyped(const QString& text) {
+    // The user selects the diameter and deletes it.
+    void eraseDiameter() {
         w->edtDiametre->setFocus();
         w->edtDiametre->selectAll();
         QTest::keyClick(w->edtDiametre, Qt::Key_Backspace);
-        if (!text.isEmpty())
-            QTest::keyClicks(w->edtDiametre, text);
-        return w->edtDiametre->text();
     }
 };
 
@@ -164,11 +173,15 @@ struct Appearance {
     QFont fontHeld;
 
     explicit Appearance(const TfrmMain& w)
-        : colours(w.StripColours),
-          swatches{w.shpCoulFond->colour(), w.shpCoulHaut->colour(), w.shpCoulMilieu->colour(),
-                   w.shpCoulBas->colour(), w.shpCoulLigneHorizontale->colour(), w.shpCoulLigneVertical->colour()},
-          fontName(w.LabelFontName), fontSize(w.LabelFontSize), bold(w.LabelFontBold), italic(w.LabelFontItalic),
-          nameShown(w.sttNomPolice->text()), sizeShown(w.sttTaillePolice->text()), fontHeld(w.sttPolice->font()) {}
+        : colours(w.StripColours), swatches{w.shpCoulFond->colour(),
+                                            w.shpCoulHaut->colour(),
+                                            w.shpCoulMilieu->colour(),
+                                            w.shpCoulBas->colour(),
+                                            w.shpCoulLigneHorizontale->colour(),
+                                            w.shpCoulLigneVertical->colour()},
+          fontName(w.LabelFontName), fontSize(w.LabelFontSize), bold(w.LabelFontBold),
+          italic(w.LabelFontItalic), nameShown(w.sttNomPolice->text()), sizeShown(w.sttTaillePolice->text()),
+          fontHeld(w.sttPolice->font()) {}
 
     bool operator==(const Appearance&) const = default;
 };
@@ -214,16 +227,20 @@ void TestAppearance::colourCommands_data() {
     QTest::addColumn<int>("slot");
     QTest::addColumn<QPoint>("probe");
 
-    QTest::newRow("background") << "btnCoulFond" << "shpCoulFond" << int(Background) << kBlankSpot;
+    QTest::newRow("background") << "btnCoulFond"
+                                << "shpCoulFond" << int(Background) << kBlankSpot;
     // Three-row layout: only the top tick reaches y 60, the middle one y 150, the bottom one y 185.
-    QTest::newRow("top labels") << "btnCoulHaut" << "shpCoulHaut" << int(TopRow) << QPoint(kLabelTickX, 60);
-    QTest::newRow("middle labels") << "btnCoulMilieu" << "shpCoulMilieu" << int(MiddleRow)
-                                   << QPoint(kLabelTickX, 150);
-    QTest::newRow("bottom labels") << "btnCoulBas" << "shpCoulBas" << int(BottomRow) << QPoint(kLabelTickX, 185);
-    QTest::newRow("separator lines") << "btnCoulLigne" << "shpCoulLigneHorizontale" << int(HorizontalLine)
+    QTest::newRow("top labels") << "btnCoulHaut"
+                                << "shpCoulHaut" << int(TopRow) << QPoint(kLabelTickX, 60);
+    QTest::newRow("middle labels") << "btnCoulMilieu"
+                                   << "shpCoulMilieu" << int(MiddleRow) << QPoint(kLabelTickX, 150);
+    QTest::newRow("bottom labels") << "btnCoulBas"
+                                   << "shpCoulBas" << int(BottomRow) << QPoint(kLabelTickX, 185);
+    QTest::newRow("separator lines") << "btnCoulLigne"
+                                     << "shpCoulLigneHorizontale" << int(HorizontalLine)
                                      << QPoint(500, kLowerLineY);
-    QTest::newRow("0 clic line") << "btnCoulleurLigneVerticale" << "shpCoulLigneVertical" << int(VerticalLine)
-                                 << QPoint(kZeroLineX, 60);
+    QTest::newRow("0 clic line") << "btnCoulleurLigneVerticale"
+                                 << "shpCoulLigneVertical" << int(VerticalLine) << QPoint(kZeroLineX, 60);
 }
 
 void TestAppearance::colourCommands() {
@@ -413,11 +430,14 @@ void TestAppearance::separatorLines_data() {
     QTest::newRow("lines box unticked") << false << QStringList{"chkAffichageLigne"} << kTwoRowLineY << false;
     QTest::newRow("lines box ticked again")
         << false << QStringList{"chkAffichageLigne", "chkAffichageLigne"} << kTwoRowLineY << true;
-    QTest::newRow("two-row layout ignores two lines") << false << QStringList{"rdo2_lignes"} << kUpperLineY << false;
+    QTest::newRow("two-row layout ignores two lines")
+        << false << QStringList{"rdo2_lignes"} << kUpperLineY << false;
     QTest::newRow("three rows, one line: lower") << true << QStringList{} << kLowerLineY << true;
     QTest::newRow("three rows, one line: no upper") << true << QStringList{} << kUpperLineY << false;
-    QTest::newRow("three rows, two lines: upper") << true << QStringList{"rdo2_lignes"} << kUpperLineY << true;
-    QTest::newRow("three rows, two lines: lower") << true << QStringList{"rdo2_lignes"} << kLowerLineY << true;
+    QTest::newRow("three rows, two lines: upper")
+        << true << QStringList{"rdo2_lignes"} << kUpperLineY << true;
+    QTest::newRow("three rows, two lines: lower")
+        << true << QStringList{"rdo2_lignes"} << kLowerLineY << true;
     QTest::newRow("three rows, back to one line")
         << true << QStringList{"rdo2_lignes", "rdo1_ligne"} << kUpperLineY << false;
     QTest::newRow("three rows, lines box unticked")
@@ -470,7 +490,8 @@ void TestAppearance::spinners() {
     QFETCH(int, expected);
     QFETCH(bool, runs);
 
-    AppearanceWindow f(QStringLiteral("40"), settingsWithWidths(vertical ? 8 : stored, vertical ? stored : 8));
+    AppearanceWindow f(QStringLiteral("40"),
+                       settingsWithWidths(vertical ? 8 : stored, vertical ? stored : 8));
     UpDown* spinner = vertical ? f.w->UpDownLigneVerticale0clic : f.w->UpDownLigneHorizontale;
     StaticText* shown = vertical ? f.w->sttEpaisseurLigneVerticale : f.w->sttEpaisseurLigneHorizontale;
     const int& width = vertical ? f.w->VerticalLineWidth : f.w->HorizontalLineWidth;
@@ -522,7 +543,8 @@ void TestAppearance::diameterGuard() {
     click(f.w->btnMAJBandeEtalonnage);
     f.w->btnImprimer->setEnabled(false);
     // Emptying the diameter empties the picture.
-    QCOMPARE(f.diameterTyped(QString()), QString());
+    f.eraseDiameter();
+    QCOMPARE(f.w->edtDiametre->text(), QString());
     QVERIFY(f.picture().isNull());
 
     const bool linesShown = f.w->chkAffichageLigne->isChecked();
@@ -675,6 +697,9 @@ void TestAppearance::surveyFrameBox() {
         QVERIFY(f.showsCurrentStrip());
     } else {
         QVERIFY(f.showsFrame());
+        // The frame takes the colours in force.
+        if (action == Action::ColourConfirmed)
+            QCOMPARE(f.at(kBlankSpot), qRgb(255, 0, 0));
     }
     QVERIFY(f.script.errors().isEmpty());
 }

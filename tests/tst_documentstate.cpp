@@ -48,7 +48,8 @@ void TestDocumentState::startsEmpty() {
     QVERIFY(w.LabelFontName.isEmpty());
     QCOMPARE(w.LabelFontSize, 0);
     QCOMPARE(w.imaFull->width(), 977);
-    QCOMPARE(w.SG->toolTip(), QStringLiteral("Suffixe h pour écrire plus haut, suffixe b pour écrire plus bas"));
+    QCOMPARE(w.SG->toolTip(),
+             QStringLiteral("Suffixe h pour écrire plus haut, suffixe b pour écrire plus bas"));
 }
 
 void TestDocumentState::workedExample() {
@@ -112,11 +113,20 @@ void TestDocumentState::failuresStopAtTheirStep_data() {
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("clicksAfter");
-    QTest::newRow("two zeros") << "30" << "00" << "Division par zéro en virgule flottante." << 0;
-    QTest::newRow("zero diameter") << "0" << "40" << "Division par zéro en virgule flottante." << 40;
-    QTest::newRow("decimal clicks") << "30" << "2.5" << "'2.5' n'est pas une valeur entière correcte." << 40;
-    QTest::newRow("bad diameter") << "3x" << "40" << "'3x' n'est pas une valeur en virgule flottante correcte." << 40;
-    QTest::newRow("infinite diameter") << "1e999" << "40"
+    QTest::newRow("two zeros") << "30"
+                               << "00"
+                               << "Division par zéro en virgule flottante." << 0;
+    QTest::newRow("zero diameter") << "0"
+                                   << "40"
+                                   << "Division par zéro en virgule flottante." << 40;
+    QTest::newRow("decimal clicks") << "30"
+                                    << "2.5"
+                                    << "'2.5' n'est pas une valeur entière correcte." << 40;
+    QTest::newRow("bad diameter") << "3x"
+                                  << "40"
+                                  << "'3x' n'est pas une valeur en virgule flottante correcte." << 40;
+    QTest::newRow("infinite diameter") << "1e999"
+                                       << "40"
                                        << "'1e999' n'est pas une valeur en virgule flottante correcte." << 40;
 }
 
@@ -170,7 +180,8 @@ void TestDocumentState::directionMirrorsTable() {
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("4"));
     w.rdoDeGaucheADroite->click();
     QVERIFY(w.rdoDeGaucheADroite->isChecked());
-    const QStringList distances = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    const QStringList distances = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                   QStringLiteral("D")};
     for (int c = 1; c <= 4; ++c) {
         w.SG->setCell(c, 1, distances[c - 1]);
         w.SG->setCell(c, 3, distances[c - 1] + QLatin1Char('3'));
@@ -229,11 +240,26 @@ void TestDocumentState::absurdValuesRefusedBeforeAllocation_data() {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("messageStart");
-    QTest::newRow("millions of clicks") << "30" << "20" << "5000000" << "Le nombre de clics par tour";
-    QTest::newRow("151 clicks") << "30" << "20" << "151" << "Le nombre de clics par tour";
-    QTest::newRow("hex clicks") << "30" << "20" << "$7FFFFFFF" << "Le nombre de clics par tour";
-    QTest::newRow("image millions of pixels high") << "0.0001" << "100" << "40" << "La bande demandée";
-    QTest::newRow("huge width") << "30" << "1e300" << "40" << "La bande demandée";
+    QTest::newRow("millions of clicks") << "30"
+                                        << "20"
+                                        << "5000000"
+                                        << "Le nombre de clics par tour";
+    QTest::newRow("151 clicks") << "30"
+                                << "20"
+                                << "151"
+                                << "Le nombre de clics par tour";
+    QTest::newRow("hex clicks") << "30"
+                                << "20"
+                                << "$7FFFFFFF"
+                                << "Le nombre de clics par tour";
+    QTest::newRow("image millions of pixels high") << "0.0001"
+                                                   << "100"
+                                                   << "40"
+                                                   << "La bande demandée";
+    QTest::newRow("huge width") << "30"
+                                << "1e300"
+                                << "40"
+                                << "La bande demandée";
 }
 
 void TestDocumentState::absurdValuesRefusedBeforeAllocation() {

@@ -95,24 +95,42 @@ void TestNumberRules::decimals_data() {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("value");
-    QTest::newRow("integer") << "30" << "." << true << 30.0;
-    QTest::newRow("point") << "30.5" << "." << true << 30.5;
-    QTest::newRow("comma locale") << "30,5" << "," << true << 30.5;
-    QTest::newRow("comma under point locale") << "30,5" << "." << false << 0.0;
-    QTest::newRow("blanks around") << "  -2.25  " << "." << true << -2.25;
-    QTest::newRow("exponent") << "1.5e3" << "." << true << 1500.0;
-    QTest::newRow("negative exponent") << "25E-1" << "." << true << 2.5;
-    QTest::newRow("leading separator") << ".5" << "." << true << 0.5;
-    QTest::newRow("trailing separator") << "5." << "." << true << 5.0;
-    QTest::newRow("two separators") << "1.2.3" << "." << false << 0.0;
-    QTest::newRow("empty") << "" << "." << false << 0.0;
-    QTest::newRow("separator only") << "." << "." << false << 0.0;
-    QTest::newRow("exponent without digits") << "1e" << "." << false << 0.0;
-    QTest::newRow("overflow") << "1e999" << "." << false << 0.0;
-    QTest::newRow("inf text") << "inf" << "." << false << 0.0;
-    QTest::newRow("nan text") << "nan" << "." << false << 0.0;
-    QTest::newRow("hex") << "$10" << "." << false << 0.0;
-    QTest::newRow("underflow is zero") << "1e-999" << "." << true << 0.0;
+    QTest::newRow("integer") << "30"
+                             << "." << true << 30.0;
+    QTest::newRow("point") << "30.5"
+                           << "." << true << 30.5;
+    QTest::newRow("comma locale") << "30,5"
+                                  << "," << true << 30.5;
+    QTest::newRow("comma under point locale") << "30,5"
+                                              << "." << false << 0.0;
+    QTest::newRow("blanks around") << "  -2.25  "
+                                   << "." << true << -2.25;
+    QTest::newRow("exponent") << "1.5e3"
+                              << "." << true << 1500.0;
+    QTest::newRow("negative exponent") << "25E-1"
+                                       << "." << true << 2.5;
+    QTest::newRow("leading separator") << ".5"
+                                       << "." << true << 0.5;
+    QTest::newRow("trailing separator") << "5."
+                                        << "." << true << 5.0;
+    QTest::newRow("two separators") << "1.2.3"
+                                    << "." << false << 0.0;
+    QTest::newRow("empty") << ""
+                           << "." << false << 0.0;
+    QTest::newRow("separator only") << "."
+                                    << "." << false << 0.0;
+    QTest::newRow("exponent without digits") << "1e"
+                                             << "." << false << 0.0;
+    QTest::newRow("overflow") << "1e999"
+                              << "." << false << 0.0;
+    QTest::newRow("inf text") << "inf"
+                              << "." << false << 0.0;
+    QTest::newRow("nan text") << "nan"
+                              << "." << false << 0.0;
+    QTest::newRow("hex") << "$10"
+                         << "." << false << 0.0;
+    QTest::newRow("underflow is zero") << "1e-999"
+                                       << "." << true << 0.0;
 }
 
 void TestNumberRules::decimals() {
@@ -139,12 +157,24 @@ void TestNumberRules::normalise_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("point to comma") << " 30.5 " << "," << "30,5";
-    QTest::newRow("comma to point") << "30,5" << "." << "30.5";
-    QTest::newRow("first point wins over comma") << "1,000.5" << "," << "1,000,5";
-    QTest::newRow("only first point") << "1.2.3" << "," << "1,2.3";
-    QTest::newRow("control characters trimmed") << "\t30\r\n" << "." << "30";
-    QTest::newRow("nothing to replace") << "30" << "," << "30";
+    QTest::newRow("point to comma") << " 30.5 "
+                                    << ","
+                                    << "30,5";
+    QTest::newRow("comma to point") << "30,5"
+                                    << "."
+                                    << "30.5";
+    QTest::newRow("first point wins over comma") << "1,000.5"
+                                                 << ","
+                                                 << "1,000,5";
+    QTest::newRow("only first point") << "1.2.3"
+                                      << ","
+                                      << "1,2.3";
+    QTest::newRow("control characters trimmed") << "\t30\r\n"
+                                                << "."
+                                                << "30";
+    QTest::newRow("nothing to replace") << "30"
+                                        << ","
+                                        << "30";
 }
 
 void TestNumberRules::normalise() {
@@ -204,14 +234,20 @@ void TestNumberRules::roundsHalfToEven() {
 void TestNumberRules::errorReportFullStop_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Fichier introuvable" << "Fichier introuvable.";
+    QTest::newRow("letter") << "Fichier introuvable"
+                            << "Fichier introuvable.";
     QTest::newRow("quote") << "'x' n'est pas une valeur entière correcte"
                            << "'x' n'est pas une valeur entière correcte.";
-    QTest::newRow("digit") << "Erreur E/S 112" << "Erreur E/S 112.";
-    QTest::newRow("already a stop") << "Fin." << "Fin.";
-    QTest::newRow("dash sorts before") << "a -" << "a -";
-    QTest::newRow("closing parenthesis sorts before") << "(x)" << "(x)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("digit") << "Erreur E/S 112"
+                           << "Erreur E/S 112.";
+    QTest::newRow("already a stop") << "Fin."
+                                    << "Fin.";
+    QTest::newRow("dash sorts before") << "a -"
+                                       << "a -";
+    QTest::newRow("closing parenthesis sorts before") << "(x)"
+                                                      << "(x)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestNumberRules::errorReportFullStop() {
