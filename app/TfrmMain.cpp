@@ -36,7 +36,9 @@ template <typename T> T* named(T* widget, const char* name, const QString& acces
     return widget;
 }
 
-QString withoutMnemonic(QString caption) { return caption.remove(QLatin1Char('&')); }
+QString withoutMnemonic(QString caption) {
+    return caption.remove(QLatin1Char('&'));
+}
 
 QPushButton* button(const char* name, const QString& caption) {
     auto* b = named(new QPushButton(caption), name, withoutMnemonic(caption));
@@ -65,7 +67,9 @@ TfrmMain::TfrmMain(const QString& appDir, QWidget* parent) : QMainWindow(parent)
     guarded([this] { FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() { guarded([this] { FormDestroy(); }); }
+TfrmMain::~TfrmMain() {
+    guarded([this] { FormDestroy(); });
+}
 
 void TfrmMain::setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration) {
     m_about = about;
@@ -73,7 +77,9 @@ void TfrmMain::setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibra
     m_calibration = calibration;
 }
 
-void TfrmMain::guarded(const std::function<void()>& reaction) { runGuarded(this, reaction); }
+void TfrmMain::guarded(const std::function<void()>& reaction) {
+    runGuarded(this, reaction);
+}
 
 void TfrmMain::buildLayout() {
     auto* central = new QWidget(this);
@@ -83,10 +89,11 @@ void TfrmMain::buildLayout() {
     root->setContentsMargins(8, 6, 8, 6);
     root->setSpacing(6);
 
-    Label4 = named(new QLabel(QStringLiteral(
-                       "Renseignez le tableau ci-dessous en faisant correspondre les distances aux nombres de "
-                       "clics nécessaires que vous avez relevés sur le terrain.")),
-                   "Label4");
+    Label4 =
+        named(new QLabel(QStringLiteral(
+                  "Renseignez le tableau ci-dessous en faisant correspondre les distances aux nombres de "
+                  "clics nécessaires que vous avez relevés sur le terrain.")),
+              "Label4");
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
@@ -102,14 +109,15 @@ void TfrmMain::buildLayout() {
     row1->setSpacing(6);
     root->addLayout(row1);
 
-    GroupBox1 = named(new QGroupBox(QStringLiteral("( Caractéristiques de la bande à imprimer ]")), "GroupBox1");
+    GroupBox1 =
+        named(new QGroupBox(QStringLiteral("( Caractéristiques de la bande à imprimer ]")), "GroupBox1");
     {
         auto* g = new QGridLayout(GroupBox1);
         g->setVerticalSpacing(4);
         edtDiametre = named(new QLineEdit, "edtDiametre", QStringLiteral("Diamètre du barillet (mm) :"));
         edtLargeur = named(new QLineEdit, "edtLargeur", QStringLiteral("Largeur de la bande (mm) :"));
-        edtNbClickTourelle =
-            named(new QLineEdit, "edtNbClickTourelle", QStringLiteral("Nbre de clics par tour de tourelle :"));
+        edtNbClickTourelle = named(new QLineEdit, "edtNbClickTourelle",
+                                   QStringLiteral("Nbre de clics par tour de tourelle :"));
         int r = 0;
         for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle}) {
             auto* label = new QLabel(e->accessibleName());
@@ -135,8 +143,10 @@ void TfrmMain::buildLayout() {
         btnCoulHaut = button("btnCoulHaut", QStringLiteral("Couleur info haute..."));
         btnCoulMilieu = button("btnCoulMilieu", QStringLiteral("Couleur info milieu..."));
         btnCoulBas = button("btnCoulBas", QStringLiteral("Couleur info basse..."));
-        const std::pair<ColourSwatch*, QPushButton*> pairs[] = {
-            {shpCoulFond, btnCoulFond}, {shpCoulHaut, btnCoulHaut}, {shpCoulMilieu, btnCoulMilieu}, {shpCoulBas, btnCoulBas}};
+        const std::pair<ColourSwatch*, QPushButton*> pairs[] = {{shpCoulFond, btnCoulFond},
+                                                                {shpCoulHaut, btnCoulHaut},
+                                                                {shpCoulMilieu, btnCoulMilieu},
+                                                                {shpCoulBas, btnCoulBas}};
         int c = 0;
         for (const auto& [swatch, btn] : pairs) {
             g->addWidget(swatch, 0, c, Qt::AlignHCenter);
@@ -146,7 +156,6 @@ void TfrmMain::buildLayout() {
         g->setRowStretch(2, 1);
     }
     row1->addWidget(GroupBox2);
-
 
     RadioGroup2 = named(new QGroupBox(QStringLiteral("[ Marquage des repères ]")), "RadioGroup2");
     {
@@ -210,11 +219,13 @@ void TfrmMain::buildLayout() {
     {
         auto* g = new QGridLayout(GroupBox5);
         btnCoulleurLigneVerticale = button("btnCoulleurLigneVerticale", QStringLiteral("Couleur ligne..."));
-        shpCoulLigneVertical = named(new ColourSwatch, "shpCoulLigneVertical", QStringLiteral("Couleur ligne"));
+        shpCoulLigneVertical =
+            named(new ColourSwatch, "shpCoulLigneVertical", QStringLiteral("Couleur ligne"));
         sttEpaisseurLigneVerticale = named(new StaticText, "sttEpaisseurLigneVerticale",
                                            QStringLiteral("Epaisseur de la ligne \"0 clic\""));
-        UpDownLigneVerticale0clic = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneVerticale0clic",
-                                          QStringLiteral("Epaisseur de la ligne \"0 clic\""));
+        UpDownLigneVerticale0clic =
+            named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneVerticale0clic",
+                  QStringLiteral("Epaisseur de la ligne \"0 clic\""));
         auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
         epaisseur->setBuddy(UpDownLigneVerticale0clic);
         auto* colour = new QHBoxLayout;
@@ -250,7 +261,6 @@ void TfrmMain::buildLayout() {
     }
     row2->addWidget(GroupBox4);
 
-
     btnMAJBandeEtalonnage = button("btnMAJBandeEtalonnage", QStringLiteral("&Mise à jour du graphique"));
     btnMAJBandeEtalonnage->setMinimumHeight(40);
     row2->addWidget(btnMAJBandeEtalonnage, 0, Qt::AlignVCenter);
@@ -265,7 +275,8 @@ void TfrmMain::buildLayout() {
     Bevel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Bevel1->setBackgroundRole(QPalette::Window);
     Bevel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Bevel1->setFixedWidth(kStripImageWidth + 2 * Bevel1->frameWidth() + Bevel1->verticalScrollBar()->sizeHint().width());
+    Bevel1->setFixedWidth(kStripImageWidth + 2 * Bevel1->frameWidth() +
+                          Bevel1->verticalScrollBar()->sizeHint().width());
     root->addWidget(Bevel1, 1);
 
     // ---- Status line ----
@@ -276,8 +287,8 @@ void TfrmMain::buildLayout() {
                        QStringLiteral("Fichier en cours d'utilisation"));
     sttFichier->setMinimumWidth(260);
     Label6->setBuddy(sttFichier);
-    chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")), "chkTrameManuelle",
-                             QStringLiteral("Trame de relevé manuel des distances"));
+    chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
+                             "chkTrameManuelle", QStringLiteral("Trame de relevé manuel des distances"));
     btnImprimer = button("btnImprimer", QStringLiteral("&Imprimer la bande étalonnée..."));
     status->addWidget(Label6);
     status->addWidget(sttFichier);
@@ -308,11 +319,12 @@ void TfrmMain::buildMenu() {
     fichier->addSeparator();
     mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuSauvegarder = add(fichier, "mnuSauvegarder", QStringLiteral("Sauvegarder"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSauvegarder =
+        add(fichier, "mnuSauvegarder", QStringLiteral("Sauvegarder"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuSauvegarderSous = add(fichier, "mnuSauvegarderSous", QStringLiteral("Sauvegarder sous..."), {});
     fichier->addSeparator();
-    mnuQuitter =
-        add(fichier, "mnuQuitter", QStringLiteral("Quitter le programme"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuQuitter = add(fichier, "mnuQuitter", QStringLiteral("Quitter le programme"),
+                     QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* info = bar->addMenu(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("mnuInfo"));
     mnuAide = add(info, "mnuAide", QStringLiteral("Aide..."), QKeySequence(Qt::Key_F1));
@@ -321,7 +333,8 @@ void TfrmMain::buildMenu() {
 
 void TfrmMain::connectReactions() {
     auto onTriggered = [this](QAction* action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onTriggered(mnuCalibrer, &TfrmMain::mnuCalibrerClick);
     onTriggered(mnuNouveau, &TfrmMain::mnuNouveauClick);
@@ -351,11 +364,14 @@ void TfrmMain::connectReactions() {
     onSelected(rdo1_ligne, &TfrmMain::rdo1_ligneClick);
     onSelected(rdo2_lignes, &TfrmMain::rdo2_lignesClick);
 
-    connect(chkAffichageLigne, &QCheckBox::clicked, this, [this] { guarded([this] { chkAffichageLigneClick(); }); });
-    connect(chkTrameManuelle, &QCheckBox::clicked, this, [this] { guarded([this] { chkTrameManuelleClick(); }); });
+    connect(chkAffichageLigne, &QCheckBox::clicked, this,
+            [this] { guarded([this] { chkAffichageLigneClick(); }); });
+    connect(chkTrameManuelle, &QCheckBox::clicked, this,
+            [this] { guarded([this] { chkTrameManuelleClick(); }); });
 
     auto onClicked = [this](QPushButton* b, void (TfrmMain::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onClicked(btnCoulFond, &TfrmMain::btnCoulFondClick);
     onClicked(btnCoulHaut, &TfrmMain::btnCoulHautClick);
@@ -422,7 +438,9 @@ void TfrmMain::reactionFor(QObject* control) {
         chkTrameManuelleClick();
 }
 
-QString TfrmMain::statusNoFile() const { return QStringLiteral("< pas de fichier >"); }
+QString TfrmMain::statusNoFile() const {
+    return QStringLiteral("< pas de fichier >");
+}
 
 void TfrmMain::showFileStatus() {
     sttFichier->setText(CurrentFilePath.isEmpty() ? statusNoFile() : QFileInfo(CurrentFilePath).fileName());
@@ -442,9 +460,10 @@ void TfrmMain::FormCreate() {
     // AppDir was given to the constructor: the executable's folder for the program, a temporary
     // folder for tests.
     AppVersion = ReadVersionInfo();
-    setWindowTitle(QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
-                                  "version ") +
-                   AppVersion);
+    setWindowTitle(
+        QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
+                       "version ") +
+        AppVersion);
     PrepareSettingsFile(AppDir);
 
     LoadedSettings loaded;
@@ -495,7 +514,8 @@ bool TfrmMain::event(QEvent* e) {
     // is already shown.
     if (e->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
-        QMetaObject::invokeMethod(this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
     return result;
 }
@@ -522,7 +542,8 @@ void TfrmMain::FormActivate() {
         }
     }
 
-    if (edtDiametre->text().isEmpty() || edtLargeur->text().isEmpty() || edtNbClickTourelle->text().isEmpty()) {
+    if (edtDiametre->text().isEmpty() || edtLargeur->text().isEmpty() ||
+        edtNbClickTourelle->text().isEmpty()) {
         struct Ask {
             QLineEdit* field;
             QString title;
@@ -595,7 +616,9 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     QApplication::quit();
 }
 
-void TfrmMain::mnuQuitterClick() { close(); }
+void TfrmMain::mnuQuitterClick() {
+    close();
+}
 
 void TfrmMain::mnuCalibrerClick() {
     RedrawStrip();

@@ -48,8 +48,8 @@ void TfrmMain::applyTurretContent(const TurretFileContent& content) {
     sttPolice->setFont(holder);
 
     // The file's colours reach the swatches only; the colours in force stay.
-    ColourSwatch* swatches[] = {shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale,
-                                shpCoulLigneVertical};
+    ColourSwatch* swatches[] = {
+        shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale, shpCoulLigneVertical};
     for (int i = 0; i < ColourSlotCount; ++i)
         swatches[i]->setColour(content.colours[i]);
 
@@ -84,8 +84,8 @@ TurretFileContent TfrmMain::currentTurretContent() const {
     content.fontSizeText = QString::number(LabelFontSize);
     content.bold = LabelFontBold;
     content.italic = LabelFontItalic;
-    const ColourSwatch* swatches[] = {shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale,
-                                      shpCoulLigneVertical};
+    const ColourSwatch* swatches[] = {
+        shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale, shpCoulLigneVertical};
     for (int i = 0; i < ColourSlotCount; ++i)
         content.colours[i] = swatches[i]->colour();
     for (int r = 1; r <= 3; ++r) {
@@ -95,7 +95,9 @@ TurretFileContent TfrmMain::currentTurretContent() const {
     return content;
 }
 
-void TfrmMain::WriteTurretFile(const QString& path) { writeTurretFileContent(path, currentTurretContent()); }
+void TfrmMain::WriteTurretFile(const QString& path) {
+    writeTurretFileContent(path, currentTurretContent());
+}
 
 // ---- Commands ----
 
@@ -116,13 +118,16 @@ void TfrmMain::mnuNouveauClick() {
     emptyDistanceRows();
     ClicksPerTurn = 0;
     ClearDocument();
-    setField(edtDiametre, dialogs().inputBox(this, QStringLiteral("Diamètre"),
-                                             QStringLiteral("Quel est le diamètre de la tourelle en mm : "), QString()));
-    setField(edtLargeur, dialogs().inputBox(this, QStringLiteral("Largeur"),
-                                            QStringLiteral("Quelle est la largeur de la bande en mm : "), QString()));
+    setField(edtDiametre,
+             dialogs().inputBox(this, QStringLiteral("Diamètre"),
+                                QStringLiteral("Quel est le diamètre de la tourelle en mm : "), QString()));
+    setField(edtLargeur,
+             dialogs().inputBox(this, QStringLiteral("Largeur"),
+                                QStringLiteral("Quelle est la largeur de la bande en mm : "), QString()));
     setField(edtNbClickTourelle,
              dialogs().inputBox(this, QStringLiteral("Clic"),
-                                QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : "), QString()));
+                                QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : "),
+                                QString()));
     const int32_t clicks = NumberRules::parseInteger(edtNbClickTourelle->text());
     checkClicksPerTurn(clicks);
     SG->setColCount(clicks + 1);
@@ -138,8 +143,9 @@ void TfrmMain::mnuNouveauClick() {
 }
 
 void TfrmMain::mnuOuvrirClick() {
-    const std::optional<QString> chosen = dialogs().openFileName(
-        this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."), AppDir, QString(), kTurretFilter});
+    const std::optional<QString> chosen =
+        dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."), AppDir,
+                                      QString(), kTurretFilter});
     // A cancelled dialog changes nothing.
     if (!chosen)
         return;
@@ -168,8 +174,9 @@ void TfrmMain::mnuSauvegarderClick() {
     if (sttFichier->text() != statusNoFile()) {
         target = CurrentFilePath;
     } else {
-        const std::optional<QString> chosen = dialogs().saveFileName(
-            this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir, m_lastSaveName, kTurretFilter});
+        const std::optional<QString> chosen =
+            dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir,
+                                          m_lastSaveName, kTurretFilter});
         if (!chosen)
             return;
         target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();

@@ -38,7 +38,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 // What the user sees of the document and the current file.
 struct Seen {
@@ -55,12 +57,12 @@ struct Seen {
 
     explicit Seen(const TfrmMain& w)
         : fields{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()},
-          leftward(w.rdoDeDroiteAGauche->isChecked()), status(w.sttFichier->text()), currentFile(w.CurrentFilePath),
-          printEnabled(w.btnImprimer->isEnabled()), strip(w.imaFull->picture()),
-          swatches{w.shpCoulFond->colour(),   w.shpCoulHaut->colour(),
-                   w.shpCoulMilieu->colour(), w.shpCoulBas->colour(),
-                   w.shpCoulLigneHorizontale->colour(), w.shpCoulLigneVertical->colour()},
-          fontName(w.LabelFontName), fontSize(w.LabelFontSize) {
+          leftward(w.rdoDeDroiteAGauche->isChecked()), status(w.sttFichier->text()),
+          currentFile(w.CurrentFilePath), printEnabled(w.btnImprimer->isEnabled()),
+          strip(w.imaFull->picture()), fontName(w.LabelFontName), fontSize(w.LabelFontSize) {
+        for (const ColourSwatch* s : {w.shpCoulFond, w.shpCoulHaut, w.shpCoulMilieu, w.shpCoulBas,
+                                      w.shpCoulLigneHorizontale, w.shpCoulLigneVertical})
+            swatches << s->colour();
         for (int r = 0; r < ClickTable::kRows; ++r)
             for (int c = 0; c < w.SG->colCount(); ++c)
                 cells << w.SG->cell(c, r);
@@ -249,8 +251,8 @@ void TestFileCommands::openFailedReadChangesNothing_data() {
     QTest::newRow("bad colour line") << QByteArray("droite => gauche\r\n99\r\n77\r\n5\r\nArial\r\n22\r\n\r\n"
                                                    "16777215\r\nvert\r\n")
                                      << u"'vert' n'est pas une valeur entière correcte."_s;
-    QTest::newRow("cut before the colours") << fixture(u"cut_before_colours.clc"_s)
-                                            << u"'' n'est pas une valeur entière correcte."_s;
+    QTest::newRow("cut before the colours")
+        << fixture(u"cut_before_colours.clc"_s) << u"'' n'est pas une valeur entière correcte."_s;
 }
 
 void TestFileCommands::openFailedReadChangesNothing() {
@@ -492,12 +494,14 @@ void TestFileCommands::savedFileReadsBack() {
     f.script.files << file;
     w.mnuSauvegarderSous->trigger();
 
-    // Another document in the other direction, then the saved one opened over it.
+    // Another document in the other direction, its survey frame shown, then the saved one
+    // opened over it.
     f.script.inputs << u"40"_s << u"30"_s << u"6"_s;
     w.mnuNouveau->trigger();
     w.selectRadio(savedLeftward ? w.rdoDeGaucheADroite : w.rdoDeDroiteAGauche);
     for (int c = 1; c <= 6; ++c)
         w.SG->setCell(c, 1, u"x"_s);
+    w.setTicked(w.chkTrameManuelle, true);
     f.script.files << file;
     w.mnuOuvrir->trigger();
 
@@ -516,6 +520,7 @@ void TestFileCommands::savedFileReadsBack() {
     QVERIFY(w.LabelFontItalic);
     QCOMPARE(w.CurrentFilePath, file);
     QCOMPARE(w.sttFichier->text(), u"aller-retour.clc"_s);
+    QVERIFY(!w.chkTrameManuelle->isChecked());
 }
 
 void TestFileCommands::savedBytes() {

@@ -47,7 +47,8 @@ const QByteArray kFirstStartSettings = "[Fenetre]\r\n"
                                        "Derni\xe8reCalibrationComplete=1\r\n"
                                        "CoefficientCalibrationEnCours=1\r\n";
 
-const QString kTitle = u"Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  version 1.4"_s;
+const QString kTitle =
+    u"Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  version 1.4"_s;
 const QString kNoFile = u"< pas de fichier >"_s;
 
 QByteArray fixture(const QString& name) {
@@ -84,7 +85,8 @@ void verifyStartupInputBoxes(const ScriptedDialogs& script) {
     const QList<ScriptedDialogs::Asked> inputs = script.ofKind(u"input"_s);
     QCOMPARE(inputs.size(), 3);
     QCOMPARE(inputs[0].title, u"Diamètre"_s);
-    QCOMPARE(inputs[0].prompt, u"Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : "_s);
+    QCOMPARE(inputs[0].prompt,
+             u"Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : "_s);
     QCOMPARE(inputs[1].title, u"Largeur"_s);
     QCOMPARE(inputs[1].prompt, u"Quelle est la largeur de la bande en mm (valeur entière) : "_s);
     QCOMPARE(inputs[2].title, u"Clic"_s);
@@ -186,11 +188,12 @@ void TestLifecycle::activationAnswers_data() {
                            << QStringList{u"35,5"_s, u"18"_s, u"12"_s} << QString();
     QTest::newRow("blanks trimmed") << QStringList{u" 35 "_s, u"18 "_s, u" 12"_s}
                                     << QStringList{u"35"_s, u"18"_s, u"12"_s} << QString();
-    QTest::newRow("clicks cancelled") << QStringList{u"30"_s, u"20"_s} << QStringList{u"30"_s, u"20"_s, QString()}
-                                      << u"'' n'est pas une valeur entière correcte."_s;
-    QTest::newRow("clicks not integer") << QStringList{u"30"_s, u"20"_s, u"douze"_s}
-                                        << QStringList{u"30"_s, u"20"_s, u"douze"_s}
-                                        << u"'douze' n'est pas une valeur entière correcte."_s;
+    QTest::newRow("clicks cancelled")
+        << QStringList{u"30"_s, u"20"_s} << QStringList{u"30"_s, u"20"_s, QString()}
+        << u"'' n'est pas une valeur entière correcte."_s;
+    QTest::newRow("clicks not integer")
+        << QStringList{u"30"_s, u"20"_s, u"douze"_s} << QStringList{u"30"_s, u"20"_s, u"douze"_s}
+        << u"'douze' n'est pas une valeur entière correcte."_s;
 }
 
 void TestLifecycle::activationAnswers() {
@@ -205,7 +208,8 @@ void TestLifecycle::activationAnswers() {
     activate(w);
 
     verifyStartupInputBoxes(f.script);
-    QCOMPARE((QStringList{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()}), fields);
+    QCOMPARE((QStringList{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()}),
+             fields);
     QCOMPARE(f.script.errors(), error.isEmpty() ? QStringList() : QStringList{error});
     if (error.isEmpty())
         QCOMPARE(w.SG->colCount(), fields[2].toInt() + 1);
@@ -342,9 +346,9 @@ void TestLifecycle::windowBoundsFromSettings() {
     QFETCH(QSize, size);
     WindowFixture f;
     writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Haut=1", "Haut=40"},
-                                                         {"Gauche=1", "Gauche=$1E"},
-                                                         {"Hauteur=768", "Hauteur=" + height},
-                                                         {"Largeur=1024", "Largeur=" + width}}));
+                                                       {"Gauche=1", "Gauche=$1E"},
+                                                       {"Hauteur=768", "Hauteur=" + height},
+                                                       {"Largeur=1024", "Largeur=" + width}}));
     TfrmMain& w = f.create();
     QVERIFY(f.script.errors().isEmpty());
     QCOMPARE(w.pos(), QPoint(30, 40));

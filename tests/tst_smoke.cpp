@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,6 +28,27 @@ struct Ended {
         }
     }
 };
+
+// In a sanitizer build the program's leaks are checked at exit. The display libraries keep
+// caches for the process's whole life (D-Bus, X, keyboard maps, fonts): a suppression file for
+// them, added to the one the tests run with, if any.
+QString displayLeakSuppressions(const QString& folder) {
+    QByteArray lines = "leak:libdbus-1.so\nleak:libxcb\nleak:libX11.so\nleak:libxkbcommon\n"
+                       "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libglib-2.0.so\n";
+    const QStringList options = qEnvironmentVariable("LSAN_OPTIONS").split(u':');
+    for (const QString& option : options) {
+        if (option.startsWith(u"suppressions="_s)) {
+            QFile inherited(option.mid(13));
+            if (inherited.open(QIODevice::ReadOnly))
+                lines += inherited.readAll() + '\n';
+        }
+    }
+    const QString path = QDir(folder).filePath(u"lsan.supp"_s);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(lines);
+    return path;
+}
 
 } // namespace
 
@@ -88,8 +107,9 @@ void TestSmoke::startSecondCopyAndQuit() {
     const QString displayFile = dir.filePath(u"display"_s);
     QProcess xvfb;
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""_s,
-                              m_xvfb, displayFile});
+    xvfb.start(u"/bin/sh"_s,
+               {u"-c"_s, u"exec \"$0\" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""_s, m_xvfb,
+                displayFile});
     const Ended xvfbEnded{&xvfb};
     QVERIFY(xvfb.waitForStarted());
     QDeadlineTimer deadline(kStepTimeoutMs);
@@ -118,6 +138,8 @@ void TestSmoke::startSecondCopyAndQuit() {
     env.insert(u"DISPLAY"_s, m_display);
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(u"LSAN_OPTIONS"_s,
+               u"print_suppressions=0:suppressions="_s + displayLeakSuppressions(dir.path()));
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -141,8 +163,8 @@ void TestSmoke::startSecondCopyAndQuit() {
     QCOMPARE(first.state(), QProcess::Running);
 
     // The three input boxes, answered as a user would.
-    const std::pair<QString, QString> answers[] = {{u"Diamètre"_s, u"30"_s}, {u"Largeur"_s, u"20"_s},
-                                                   {u"Clic"_s, u"40"_s}};
+    const std::pair<QString, QString> answers[] = {
+        {u"Diamètre"_s, u"30"_s}, {u"Largeur"_s, u"20"_s}, {u"Clic"_s, u"40"_s}};
     for (const auto& [title, answer] : answers) {
         const QString box = waitForWindow(title, kStepTimeoutMs, first);
         QVERIFY2(!box.isEmpty(), qPrintable(u"no input box "_s + title));
