@@ -199,11 +199,13 @@ void TfrmMain::buildLayout() {
         lines->addWidget(rdo1_ligne);
         lines->addWidget(rdo2_lignes);
         auto* thickness = new QHBoxLayout;
+        thickness->setSpacing(6);
         thickness->addWidget(epaisseur);
         thickness->addWidget(sttEpaisseurLigneHorizontale);
         thickness->addWidget(UpDownLigneHorizontale);
         thickness->addStretch();
         auto* colour = new QHBoxLayout;
+        colour->setSpacing(8);
         colour->addWidget(btnCoulLigne);
         colour->addWidget(shpCoulLigneHorizontale);
         colour->addStretch();
@@ -229,10 +231,12 @@ void TfrmMain::buildLayout() {
         auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
         epaisseur->setBuddy(UpDownLigneVerticale0clic);
         auto* colour = new QHBoxLayout;
+        colour->setSpacing(8);
         colour->addWidget(btnCoulleurLigneVerticale);
         colour->addWidget(shpCoulLigneVertical);
         colour->addStretch();
         auto* thickness = new QHBoxLayout;
+        thickness->setSpacing(6);
         thickness->addWidget(epaisseur);
         thickness->addWidget(sttEpaisseurLigneVerticale);
         thickness->addWidget(UpDownLigneVerticale0clic);
