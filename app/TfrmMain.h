@@ -44,7 +44,7 @@ public:
     double TurretCircumference = 0.0;
     double StripAspect = 0.0;
     double PixelsPerClick = 0.0;
-    ::StripColours StripColours{};
+    ::StripColours StripColours = kDefaultStripColours;
     QString LabelFontName;
     int32_t LabelFontSize = 0;
     bool LabelFontBold = false;

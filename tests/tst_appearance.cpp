@@ -6,6 +6,7 @@
 // strip and 40 clicks: W 977, H 207, P 23.425, marking Leftward, lines 8 pixels wide, one
 // separator line.
 
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <QCheckBox>
@@ -62,12 +63,6 @@ QByteArray settingsWithWidths(int horizontal, int vertical) {
     return ini;
 }
 
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QStringList readLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -99,7 +94,7 @@ struct AppearanceWindow : WindowFixture {
     explicit AppearanceWindow(const QString& clicks = QStringLiteral("40"),
                               std::optional<QByteArray> ini = {}) {
         if (ini)
-            putFile(path(QStringLiteral("Korvane.ini")), *ini);
+            writeBytes(path(QStringLiteral("Korvane.ini")), *ini);
         w = &start(QStringLiteral("30"), QStringLiteral("20"), clicks);
         w->show();
         if (!QTest::qWaitForWindowExposed(w))
@@ -404,7 +399,7 @@ void TestAppearance::fontDialogPreset() {
     QVERIFY(lastPreset().italic());
 
     const QString regularFile = f.path(QStringLiteral("regular.clc"));
-    putFile(regularFile, turretFile(QStringLiteral("DejaVu Serif"), 11, QString(), kDefaultStripColours));
+    writeBytes(regularFile, turretFile(QStringLiteral("DejaVu Serif"), 11, QString(), kDefaultStripColours));
     f.script.files << regularFile;
     f.w->mnuOuvrir->trigger();
     QVERIFY(f.script.errors().isEmpty());
@@ -775,7 +770,7 @@ void TestAppearance::verticalLineSwatch() {
     // force but leaves the sixth showing the file's colour.
     const StripColours fileColours = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFF00, 0x00FF00FF, 0x00808080};
     const QString file = f.path(QStringLiteral("colours.clc"));
-    putFile(file, turretFile(QStringLiteral("Arial"), 22, QString(), fileColours));
+    writeBytes(file, turretFile(QStringLiteral("Arial"), 22, QString(), fileColours));
     f.script.files << file;
     f.w->mnuOuvrir->trigger();
     click(f.w->btnMAJBandeEtalonnage);

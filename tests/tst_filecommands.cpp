@@ -1,5 +1,6 @@
 // The file commands New, Open, Save and Save As: their dialogs, the extension rule, the current
 // file and its status, and what a cancelled dialog or an unreadable file leaves behind.
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -19,24 +20,6 @@ const QString kNoFile = u"< pas de fichier >"_s;
 const QString kOpenTitle = u"Indiqiquez le fichier tourelle à ouvrir..."_s;
 const QString kSaveTitle = u"Indiqiquez le fichier tourelle à créer..."_s;
 const QString kFilter = u"Fichier tourelle [*.clc) (*.clc)"_s;
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

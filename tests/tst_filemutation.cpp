@@ -4,6 +4,7 @@
 // limits, or a failure with one of the program's messages: never a crash, a hang or a
 // sanitizer report.
 
+#include "TestFiles.h"
 #include "app/Failure.h"
 #include "app/ProfileFile.h"
 #include "app/Settings.h"
@@ -18,19 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // The messages a damaged file may give.
 bool isProgramMessage(const QString& message) {
@@ -170,7 +158,7 @@ bool checkTurretFile(const QByteArray& bytes) {
 
 // Checks one settings file. Returns false when loading failed (with a program message).
 bool checkSettingsFile(const QString& appDir, const QByteArray& bytes) {
-    putFile(settingsFilePath(appDir), bytes);
+    writeBytes(settingsFilePath(appDir), bytes);
     LoadedSettings s;
     try {
         LoadSettings(appDir, s);

@@ -1,6 +1,7 @@
 // Start-up and the main window's life: the first start, a restart with a last file (current
 // layout, older layout, unreadable), the window's bounds, the menu, the activation that runs
 // once, quitting without a question, and the single-instance lock.
+#include "TestFiles.h"
 #include "WindowFixture.h"
 #include "app/SingleInstance.h"
 
@@ -50,24 +51,6 @@ const QByteArray kFirstStartSettings = "[Fenetre]\r\n"
 const QString kTitle =
     u"Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  version 1.4"_s;
 const QString kNoFile = u"< pas de fichier >"_s;
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // The first-start settings with some values replaced, e.g. {"Nom=", "Nom=/x.clc"}.
 QByteArray settingsWith(const QList<std::pair<QByteArray, QByteArray>>& replacements) {

@@ -1,6 +1,7 @@
 // The INI layer of the settings file: reading a value, writing one while every other byte of the
 // file stays as it was, and the file-level helpers.
 
+#include "TestFiles.h"
 #include "app/ProfileFile.h"
 
 #include <QDir>
@@ -17,17 +18,6 @@ namespace {
 // Bytes of a literal that may hold NUL bytes.
 template <size_t N> QByteArray bytes(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -166,7 +156,7 @@ void TestProfileFile::fileHelpers() {
     QCOMPARE(ProfileFile::readString(path, u"S"_s, u"k"_s), QString());
     QVERIFY(ProfileFile::writeString(path, u"S"_s, u"k"_s, u"1"_s));
     QVERIFY(ProfileFile::writeString(path, u"S"_s, u"j"_s, u"2"_s));
-    QCOMPARE(fileBytes(path), QByteArray("[S]\r\nk=1\r\nj=2\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("[S]\r\nk=1\r\nj=2\r\n"));
     QCOMPARE(ProfileFile::readString(path, u"s"_s, u"J"_s), u"2"_s);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Korvane.ini"_s});
 
@@ -183,13 +173,13 @@ void TestProfileFile::failedWriteKeepsFile() {
         QSKIP("file permissions do not bind the superuser");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Korvane.ini"_s);
-    putFile(path, "[S]\r\nk=1\r\n");
+    writeBytes(path, "[S]\r\nk=1\r\n");
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool written = ProfileFile::writeString(path, u"S"_s, u"k"_s, u"2"_s);
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!written);
-    QCOMPARE(fileBytes(path), QByteArray("[S]\r\nk=1\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("[S]\r\nk=1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -1,5 +1,6 @@
 // The settings file: creation at first start, loading key by key, saving at exit.
 
+#include "TestFiles.h"
 #include "app/Failure.h"
 #include "app/Settings.h"
 
@@ -15,24 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QString failureOf(const std::function<void()>& action) {
     try {
@@ -124,9 +107,9 @@ private slots:
 
 void TestSettings::firstStart() {
     QTemporaryDir dir;
-    putFile(dir.filePath(u"Old.ini"_s), "left over");
+    writeBytes(dir.filePath(u"Old.ini"_s), "left over");
     PrepareSettingsFile(appDirOf(dir));
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), fixture(u"first_start.ini"_s));
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(dir))), fixture(u"first_start.ini"_s));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Korvane.ini"_s});
 
     LoadedSettings s;
@@ -148,9 +131,9 @@ void TestSettings::firstStart() {
 
 void TestSettings::prepareKeepsExistingFile() {
     QTemporaryDir dir;
-    putFile(settingsFilePath(appDirOf(dir)), "[Fenetre]\nHaut=5");
+    writeBytes(settingsFilePath(appDirOf(dir)), "[Fenetre]\nHaut=5");
     PrepareSettingsFile(appDirOf(dir));
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), QByteArray("[Fenetre]\nHaut=5"));
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(dir))), QByteArray("[Fenetre]\nHaut=5"));
 }
 
 void TestSettings::prepareFailures() {
@@ -164,7 +147,7 @@ void TestSettings::prepareFailures() {
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkpath(u"Old.ini/inside"_s));
     QCOMPARE(failureOf([&] { PrepareSettingsFile(appDirOf(other)); }), u"Accès au fichier refusé"_s);
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(other))), fixture(u"first_start.ini"_s));
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(other))), fixture(u"first_start.ini"_s));
 }
 
 void TestSettings::loadSettings_data() {
@@ -208,7 +191,7 @@ void TestSettings::loadSettings() {
     QFETCH(QString, coefficientText);
     QFETCH(double, coefficient);
     QTemporaryDir dir;
-    putFile(settingsFilePath(appDirOf(dir)), file);
+    writeBytes(settingsFilePath(appDirOf(dir)), file);
     LoadedSettings s;
     const QString failure = failureOf([&] { LoadSettings(appDirOf(dir), s); });
     if (coefficient < 0 && !coefficientText.isEmpty())
@@ -252,7 +235,7 @@ void TestSettings::loadStopsAtFirstFailure() {
     QFETCH(int, keysSet);
     QTemporaryDir dir;
     if (!file.isEmpty())
-        putFile(settingsFilePath(appDirOf(dir)), file);
+        writeBytes(settingsFilePath(appDirOf(dir)), file);
     LoadedSettings s;
     QCOMPARE(failureOf([&] { LoadSettings(appDirOf(dir), s); }), failure);
     const bool set[16] = {bool(s.top),
@@ -279,7 +262,7 @@ void TestSettings::loadStopsAtFirstFailure() {
 void TestSettings::separatorLinesSetting() {
     QTemporaryDir dir;
     QCOMPARE(readSeparatorLinesSetting(appDirOf(dir)), QString());
-    putFile(settingsFilePath(appDirOf(dir)), firstStartWith("Affichage=1", "AFFICHAGE = 0"));
+    writeBytes(settingsFilePath(appDirOf(dir)), firstStartWith("Affichage=1", "AFFICHAGE = 0"));
     QCOMPARE(readSeparatorLinesSetting(appDirOf(dir)), u"0"_s);
 }
 
@@ -287,7 +270,7 @@ void TestSettings::saveSettings() {
     QTemporaryDir dir;
     PrepareSettingsFile(appDirOf(dir));
     SaveSettings(appDirOf(dir), someValues());
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), savedFile());
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(dir))), savedFile());
 
     // What was saved loads back.
     LoadedSettings s;
@@ -306,7 +289,7 @@ void TestSettings::saveKeepsUnrelatedBytes() {
     const QByteArray before =
         "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut = 3\r\n; garder\r\nGauche=4\r\n\r\n"
         "[Autre]\nCle=valeur\n\n[couleurs]\r\nCouleurDeFond=1\r\n";
-    putFile(settingsFilePath(appDirOf(dir)), before);
+    writeBytes(settingsFilePath(appDirOf(dir)), before);
     SaveSettings(appDirOf(dir), someValues());
     const QByteArray expected =
         "; R\xe9glages de Korvane\r\n[Fenetre]\r\nhaut=-8\r\n; garder\r\nGauche=120\r\n"
@@ -319,7 +302,7 @@ void TestSettings::saveKeepsUnrelatedBytes() {
         "[DernierFichier]\r\nNom=/home/\xe9lise/Tourelle 4,5.clc\r\n"
         "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=0,987654\r\n"
         "CoefficientCalibrationEnCours=0.98\r\n";
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), expected);
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(dir))), expected);
 }
 
 void TestSettings::saveRecreatesDeletedFile() {
@@ -330,7 +313,7 @@ void TestSettings::saveRecreatesDeletedFile() {
     // Created again by the profile writer alone: no empty line between the sections.
     QByteArray expected = savedFile();
     expected.replace("\r\n\r\n", "\r\n");
-    QCOMPARE(fileBytes(settingsFilePath(appDirOf(dir))), expected);
+    QCOMPARE(readBytes(settingsFilePath(appDirOf(dir))), expected);
 }
 
 void TestSettings::saveFailures() {
@@ -358,7 +341,7 @@ void TestSettings::saveStopsAtFailingKey() {
     before.replace("Nom=/home/\xe9lise/Tourelle 4,5.clc", "Nom=");
     before.replace("Complete=0,987654", "Complete=0,111111");
     before.replace("Epaisseur=12", "Epaisseur=99");
-    putFile(path, before);
+    writeBytes(path, before);
     values.lastFile = QString(4000, u'x');
 
     QString failure;
@@ -367,7 +350,7 @@ void TestSettings::saveStopsAtFailingKey() {
     QCOMPARE(failure, u"Impossible d'écrire dans "_s + path);
     QByteArray expected = before;
     expected.replace("Epaisseur=99", "Epaisseur=12");
-    QCOMPARE(fileBytes(path), expected);
+    QCOMPARE(readBytes(path), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Korvane.ini"_s});
 }
 

@@ -1,6 +1,7 @@
 // Turret files: the reader's line rules, the writer's output, round trips and the input/output
 // failures of reading and saving.
 
+#include "TestFiles.h"
 #include "app/Failure.h"
 #include "document/TurretFile.h"
 
@@ -17,24 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The document of the 19-line reference file.
 TurretFileContent referenceDocument() {
@@ -382,9 +365,9 @@ void TestTurretFile::writerRefusesWhatCouldNotBeReadBack() {
     // Nothing is written: the file on disk keeps its bytes.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
-    putFile(path, "old");
+    writeBytes(path, "old");
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, c); }), failure);
-    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(readBytes(path), QByteArray("old"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
@@ -419,7 +402,7 @@ void TestTurretFile::roundTrip() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"round trip.clc"_s);
     writeTurretFileContent(path, c);
-    const QByteArray written = fileBytes(path);
+    const QByteArray written = readBytes(path);
     const TurretFileContent back = readTurretFileContent(path);
     compareContent(back, c);
     QCOMPARE(serializeTurretFile(back), written);
@@ -456,7 +439,7 @@ void TestTurretFile::readFailures() {
     QFETCH(QString, failure);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
-    putFile(dir.filePath(u"file.clc"_s), fixture(u"reference.clc"_s));
+    writeBytes(dir.filePath(u"file.clc"_s), fixture(u"reference.clc"_s));
     QCOMPARE(failureOf([&] { readTurretFileContent(dir.filePath(relativePath)); }), failure);
 }
 
@@ -465,7 +448,7 @@ void TestTurretFile::permissionsWhenNotRoot() {
         QSKIP("file permissions do not bind the superuser");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
-    putFile(path, "old");
+    writeBytes(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé"_s);
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }),
@@ -478,7 +461,7 @@ void TestTurretFile::permissionsWhenNotRoot() {
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(failure, u"Accès au fichier refusé"_s);
-    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(readBytes(path), QByteArray("old"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
@@ -486,11 +469,11 @@ void TestTurretFile::saveWritesAndReplaces() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
     writeTurretFileContent(path, referenceDocument());
-    QCOMPARE(fileBytes(path), fixture(u"reference.clc"_s));
+    QCOMPARE(readBytes(path), fixture(u"reference.clc"_s));
 
-    putFile(path, QByteArray(5000, 'x')); // a longer file is replaced, not overwritten in place
+    writeBytes(path, QByteArray(5000, 'x')); // a longer file is replaced, not overwritten in place
     writeTurretFileContent(path, referenceDocument());
-    QCOMPARE(fileBytes(path), fixture(u"reference.clc"_s));
+    QCOMPARE(readBytes(path), fixture(u"reference.clc"_s));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
@@ -509,12 +492,12 @@ void TestTurretFile::failedSaveLeavesOldFile() {
     QFETCH(QString, failure);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
-    putFile(dir.filePath(u"folder/keep.clc"_s), "old");
+    writeBytes(dir.filePath(u"folder/keep.clc"_s), "old");
     const QString path = relativePath.isEmpty() ? QString() : dir.filePath(relativePath);
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }), failure);
     QCOMPARE(filesIn(dir.path()), (QStringList{u"folder"_s}));
     QCOMPARE(filesIn(dir.filePath(u"folder"_s)), QStringList{u"keep.clc"_s});
-    QCOMPARE(fileBytes(dir.filePath(u"folder/keep.clc"_s)), QByteArray("old"));
+    QCOMPARE(readBytes(dir.filePath(u"folder/keep.clc"_s)), QByteArray("old"));
 }
 
 // A save that fails after part of the file has gone to disk (here, the file size limit of the
@@ -531,7 +514,7 @@ void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
     QFETCH(int, sizeLimit);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.clc"_s);
-    putFile(path, "old");
+    writeBytes(path, "old");
 
     TurretFileContent doc = referenceDocument();
     doc.clicks = u"150"_s;
@@ -548,7 +531,7 @@ void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
     std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(failure, u"Erreur E/S %1"_s.arg(EFBIG));
-    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(readBytes(path), QByteArray("old"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
