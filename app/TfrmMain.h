@@ -166,7 +166,7 @@ public:
     void setTicked(QCheckBox* box, bool ticked);
     void showFileStatus(); // sttFichier by the status rule
 
-    // The settings as the window holds them now (for SaveSettings).
+    // The status text shown when no turret file is current: "< pas de fichier >".
     QString statusNoFile() const;
 
 protected:
