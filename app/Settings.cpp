@@ -1,8 +1,8 @@
 #include "app/Settings.h"
 
-#include "app/Failure.h"
-#include "app/FileBytes.h"
-#include "app/ProfileFile.h"
+#include "base/Failure.h"
+#include "base/FileBytes.h"
+#include "base/ProfileFile.h"
 #include "document/NumberRules.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Controls.h"
+#include "gui/Controls.h"
 #include "document/DocumentTypes.h"
 
 #include <QMainWindow>

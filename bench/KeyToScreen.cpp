@@ -2,10 +2,10 @@
 // real main window.
 #include "bench/KeyToScreen.h"
 
-#include "app/Controls.h"
-#include "app/Dialogs.h"
+#include "gui/Controls.h"
+#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

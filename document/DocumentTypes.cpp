@@ -1,6 +1,6 @@
 #include "document/DocumentTypes.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "document/NumberRules.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QLocale>
 #include <cerrno>

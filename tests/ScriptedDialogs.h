@@ -2,7 +2,7 @@
 
 // Dialogs answered from a script, recording what the program asked. Window tests install it
 // with setDialogs() before building the window.
-#include "app/Dialogs.h"
+#include "gui/Dialogs.h"
 
 #include <QQueue>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // A real main window over a temporary application folder, with scripted dialogs.
 #include "ScriptedDialogs.h"
 #include "app/TfrmMain.h"
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 
 #include <QAction>
 #include <QCheckBox>

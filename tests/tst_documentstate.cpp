@@ -1,7 +1,7 @@
 // The document held by the main window: applying the strip parameters, the field reaction, the
 // change of marking direction, the key released in the table, and the refusal of absurd values.
 #include "WindowFixture.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

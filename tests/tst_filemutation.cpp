@@ -5,8 +5,8 @@
 // sanitizer report.
 
 #include "TestFiles.h"
-#include "app/Failure.h"
-#include "app/ProfileFile.h"
+#include "base/Failure.h"
+#include "base/ProfileFile.h"
 #include "app/Settings.h"
 #include "document/TurretFile.h"
 

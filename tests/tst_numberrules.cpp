@@ -1,6 +1,6 @@
 // The number rules: integer and decimal parsing, NormaliseDecimal, the number text, the error
 // report's full stop, under a "." and a "," locale.
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "document/DocumentTypes.h"
 #include "document/NumberRules.h"
 

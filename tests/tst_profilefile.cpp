@@ -2,7 +2,7 @@
 // file stays as it was, and the file-level helpers.
 
 #include "TestFiles.h"
-#include "app/ProfileFile.h"
+#include "base/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>

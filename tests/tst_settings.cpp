@@ -1,7 +1,7 @@
 // The settings file: creation at first start, loading key by key, saving at exit.
 
 #include "TestFiles.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "app/Settings.h"
 
 #include <QDir>

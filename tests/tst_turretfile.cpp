@@ -2,7 +2,7 @@
 // failures of reading and saving.
 
 #include "TestFiles.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "document/TurretFile.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "gui/Controls.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "app/ProfileFile.h"
+#include "base/ProfileFile.h"
 
-#include "app/Cp1252.h"
-#include "app/Failure.h"
-#include "app/FileBytes.h"
+#include "base/Cp1252.h"
+#include "base/Failure.h"
+#include "base/FileBytes.h"
 
 #include <QFileInfo>
 #include <optional>

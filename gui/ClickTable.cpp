@@ -1,4 +1,4 @@
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

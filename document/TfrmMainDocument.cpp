@@ -1,8 +1,8 @@
 // The main window's document reactions: applying the strip parameters, the edited fields, the
 // change of marking direction and the key released in the click table.
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "app/TfrmMain.h"
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 #include "document/NumberRules.h"
 
 #include <QCheckBox>

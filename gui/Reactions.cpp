@@ -1,7 +1,7 @@
-#include "app/Reactions.h"
+#include "gui/Reactions.h"
 
-#include "app/Dialogs.h"
-#include "app/Failure.h"
+#include "gui/Dialogs.h"
+#include "base/Failure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

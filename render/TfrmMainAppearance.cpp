@@ -1,6 +1,6 @@
 // The main window's appearance commands: colours, label font, separator lines, line widths,
 // the update button and the survey-frame box.
-#include "app/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
 #include "document/NumberRules.h"
 

@@ -1,6 +1,6 @@
 // The main window's drawing: gathers the document into a scene and hands it to the renderer.
 #include "app/TfrmMain.h"
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 #include "render/StripRenderer.h"
 
 #include <QCheckBox>

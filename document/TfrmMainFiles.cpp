@@ -1,7 +1,7 @@
 // The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
-#include "app/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
-#include "document/ClickTable.h"
+#include "gui/ClickTable.h"
 #include "document/NumberRules.h"
 #include "document/TurretFile.h"
 

@@ -1,6 +1,6 @@
-#include "app/FileBytes.h"
+#include "base/FileBytes.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
