@@ -657,7 +657,8 @@ void TfrmMain::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     // The window can't be maximised: a window manager that offers it anyway (a double click on
     // the title bar) gets the normal window back, so the bounds stay those the user set.
-    if (e->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (e->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         QMetaObject::invokeMethod(
             this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
             Qt::QueuedConnection);
