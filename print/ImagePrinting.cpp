@@ -94,8 +94,11 @@ void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double 
     checkPrintable(picture.size(), factor);
     const QRect target = scaledTargetRect(picture.size(), factor);
     printOnePage(device, [&](QPainter& painter) {
-        // Nearest pixel: each picture pixel becomes a sharp block of device pixels.
+        // Nearest pixel: each picture pixel becomes a sharp block of device pixels. Print engines
+        // that write PDF (files and CUPS queues) would otherwise store the picture as JPEG, whose
+        // artefacts grey the edges of thin ticks.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.drawImage(target, picture);
     });
