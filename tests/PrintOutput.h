@@ -99,6 +99,40 @@ inline QString pdfText(const QString& pdf, int first = 0, int last = 0) {
     return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), arguments));
 }
 
+// A word of a PDF file with its box in points from the top-left corner of its page.
+struct PdfWord {
+    int page = 0; // from 1
+    QRectF box;
+    QString text;
+};
+
+// The words of a PDF file in reading order, as pdftotext -bbox gives them.
+inline QList<PdfWord> pdfWords(const QString& pdf) {
+    const QString html = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression pattern(
+        QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                       "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = pattern.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.append({page, QRectF(topLeft, bottomRight), text});
+    }
+    return words;
+}
+
 // Bounding box of the pixels darker than mid-grey (an empty rectangle when none).
 inline QRect darkBox(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
