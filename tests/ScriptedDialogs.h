@@ -100,8 +100,11 @@ private:
         const std::optional<PrinterChoice> choice = printers.isEmpty() ? std::nullopt : printers.dequeue();
         if (!choice)
             return false;
-        if (!choice->printerName.isEmpty())
+        // As in the real dialog, picking a queue prints to it, not to a file.
+        if (!choice->printerName.isEmpty()) {
+            printer.setOutputFileName(QString());
             printer.setPrinterName(choice->printerName);
+        }
         if (!choice->outputFile.isEmpty())
             printer.setOutputFileName(choice->outputFile);
         return true;
