@@ -11,7 +11,7 @@
 //     QVERIFY2(spooler.start(), qPrintable(spooler.lastError()));
 //     QVERIFY2(spooler.addQueue("korvane_test", {"print-scaling-default=fit"}), ...);
 //     ... print to "korvane_test" ...
-//     QVERIFY2(spooler.waitForOutput("korvane_test"), ...);  // spooler.outputPath("korvane_test")
+//     QVERIFY2(spooler.waitForOutput("korvane_test"), ...);  // then read spooler.outputPath("korvane_test")
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,8 @@ public:
                 return tool + QStringLiteral(" is not installed (packages cups, cups-client)");
         if (QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty())
             return QStringLiteral("lpstat is not installed (package cups-client)");
-        if (!QFileInfo::exists(QStringLiteral("/usr/lib/cups/filter/pdftopdf")))
+        if (!QFileInfo::exists(QStringLiteral("/usr/lib/cups/filter/pdftopdf")) ||
+            !QFileInfo::exists(QString::fromLatin1(kPdfDriver)))
             return QStringLiteral("the PDF filters are not installed (package cups-filters)");
         return {};
     }
@@ -113,20 +114,21 @@ public:
         return fail(QStringLiteral("cupsd does not answer:\n") + errorLog());
     }
 
-    // A queue printing PostScript into outputPath(queue) through the generic PostScript driver,
-    // A4 paper, with the options given (lpadmin -o, e.g. "print-scaling-default=fit").
-    bool addQueue(const QString& queue, const QStringList& options = {}) {
-        QStringList arguments{QStringLiteral("-p"),
-                              queue,
-                              QStringLiteral("-E"),
-                              QStringLiteral("-v"),
-                              QStringLiteral("file://") + outputPath(queue),
-                              QStringLiteral("-m"),
-                              QStringLiteral("drv:///sample.drv/generic.ppd"),
-                              QStringLiteral("-o"),
-                              QStringLiteral("media=A4"),
-                              QStringLiteral("-o"),
-                              QStringLiteral("PageSize=A4")};
+    // What a queue hands to its file: PostScript from the generic PostScript driver (the usual
+    // office printer), or PDF from the generic PDF driver (its text can be read back).
+    enum class Output { PostScript, Pdf };
+
+    // A queue printing into outputPath(queue) on A4 paper, with the options given (lpadmin -o,
+    // e.g. "print-scaling-default=fit").
+    bool addQueue(const QString& queue, const QStringList& options = {}, Output output = Output::PostScript) {
+        QStringList arguments{QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                              QStringLiteral("file://") + outputPath(queue)};
+        if (output == Output::Pdf)
+            arguments << QStringLiteral("-P") << QString::fromLatin1(kPdfDriver);
+        else
+            arguments << QStringLiteral("-m") << QStringLiteral("drv:///sample.drv/generic.ppd");
+        arguments << QStringLiteral("-o") << QStringLiteral("media=A4") << QStringLiteral("-o")
+                  << QStringLiteral("PageSize=A4");
         for (const QString& option : options)
             arguments << QStringLiteral("-o") << option;
         return run(tool(QStringLiteral("lpadmin")), arguments);
@@ -170,6 +172,8 @@ public:
     }
 
 private:
+    static constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
     static QString tool(const QString& name) {
         QString path = QStandardPaths::findExecutable(name);
         if (path.isEmpty())

@@ -20,6 +20,7 @@ namespace {
 constexpr double kCalibrated = 1.39008524495124;
 const QString kQueue = QStringLiteral("korvane_test");
 const QString kOtherQueue = QStringLiteral("korvane_other");
+const QString kPdfQueue = QStringLiteral("korvane_pdf");
 
 // White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
 QImage framedPicture(int w = 977, int h = 207) {
@@ -88,6 +89,13 @@ void TestPrintJobs::initTestCase() {
                                          QStringLiteral("fit-to-page-default=true")}),
              qPrintable(m_spooler.lastError()));
     QVERIFY2(m_spooler.addQueue(kOtherQueue), qPrintable(m_spooler.lastError()));
+    // PostScript made by the filters keeps the glyphs but not the characters they stand for; a
+    // queue that spools PDF lets the text be read back.
+    QVERIFY2(m_spooler.addQueue(
+                 kPdfQueue,
+                 {QStringLiteral("print-scaling-default=fit"), QStringLiteral("fit-to-page-default=true")},
+                 CupsSpooler::Output::Pdf),
+             qPrintable(m_spooler.lastError()));
 }
 
 void TestPrintJobs::init() {
@@ -249,12 +257,15 @@ void TestPrintJobs::tableReachesSpooler() {
 
     const QStringList lines = composeTableLines({{"1", "250", "", ""}, {"2", "300h", "150", "75"}});
     ProgramPrinter printer;
-    m_spooler.clearOutput(kQueue);
-    m_script.printers.enqueue(Choice{kQueue, QString()});
+    m_spooler.clearOutput(kPdfQueue);
+    m_script.printers.enqueue(Choice{kPdfQueue, QString()});
     printTableLines(nullptr, printer, lines);
-    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
-    const QString text = squeezed(postScriptText(m_spooler.outputPath(kQueue)));
+    QVERIFY2(m_spooler.waitForOutput(kPdfQueue), qPrintable(m_spooler.lastError()));
+    const QString spooled = m_spooler.outputPath(kPdfQueue);
+    QCOMPARE(pdfPageCount(spooled), 1);
+    const QString text = squeezed(pdfText(spooled));
     QVERIFY2(text.contains(squeezed(lines[0])), qPrintable(text));
+    QVERIFY2(text.contains(squeezed(lines[1])), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("1 - 250 - -")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("2 - 300h - 150 - 75")), qPrintable(text));
 }
