@@ -235,9 +235,6 @@ void TestImagePrinting::failureWhileDrawingStillEndsDocument() {
                 painter.fillRect(QRect(0, 0, 977, 207), Qt::black);
                 throw Failure(QStringLiteral("Erreur E/S 1117"));
             }));
-        // The writer is free again: a further document can begin on it.
-        QPainter again;
-        QVERIFY(!again.isActive());
     }
     // The document was ended: a complete one-page PDF.
     QCOMPARE(pdfPageCount(pdf), 1);
