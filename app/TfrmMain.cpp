@@ -189,6 +189,7 @@ void TfrmMain::buildLayout() {
         btnCoulLigne = button("btnCoulLigne", QStringLiteral("Couleur lignes..."));
         shpCoulLigneHorizontale =
             named(new ColourSwatch, "shpCoulLigneHorizontale", QStringLiteral("Couleur lignes"));
+        // Named for assistive technology after what it measures; its value is the width shown.
         sttEpaisseurLigneHorizontale = named(new StaticText, "sttEpaisseurLigneHorizontale",
                                              QStringLiteral("Epaisseur des lignes de séparation"));
         UpDownLigneHorizontale = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneHorizontale",
@@ -250,8 +251,8 @@ void TfrmMain::buildLayout() {
     {
         auto* g = new QGridLayout(GroupBox4);
         btnChoixPolice = button("btnChoixPolice", QStringLiteral("Choix de la police de caractères"));
-        sttNomPolice = named(new StaticText, "sttNomPolice", QStringLiteral("Nom de la police"));
-        sttTaillePolice = named(new StaticText, "sttTaillePolice", QStringLiteral("Taille de la police"));
+        sttNomPolice = named(new StaticText, "sttNomPolice");
+        sttTaillePolice = named(new StaticText, "sttTaillePolice");
         sttNomPolice->setMinimumWidth(120);
         auto* nom = new QLabel(QStringLiteral("Nom de la police"));
         auto* taille = new QLabel(QStringLiteral("Taille de la police"));
@@ -287,8 +288,7 @@ void TfrmMain::buildLayout() {
     auto* status = new QHBoxLayout;
     root->addLayout(status);
     Label6 = named(new QLabel(QStringLiteral("Fichier en cours d'utilisation :")), "Label6");
-    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier",
-                       QStringLiteral("Fichier en cours d'utilisation"));
+    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier");
     sttFichier->setMinimumWidth(260);
     Label6->setBuddy(sttFichier);
     chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
@@ -349,10 +349,12 @@ void TfrmMain::connectReactions() {
     onTriggered(mnuAide, &TfrmMain::mnuAideClick);
     onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
 
-    // Fields: typed changes only; changes made by the program run the reaction through setField.
-    connect(edtDiametre, &QLineEdit::textEdited, this, [this] { guarded([this] { edtDiametreChange(); }); });
-    connect(edtLargeur, &QLineEdit::textEdited, this, [this] { guarded([this] { edtLargeurChange(); }); });
-    connect(edtNbClickTourelle, &QLineEdit::textEdited, this,
+    // Fields: every change made from outside, typed, pasted or set through the accessibility
+    // interface. Changes made by the program go through setField, which blocks these signals and
+    // runs the reaction itself, so each change runs its reaction exactly once.
+    connect(edtDiametre, &QLineEdit::textChanged, this, [this] { guarded([this] { edtDiametreChange(); }); });
+    connect(edtLargeur, &QLineEdit::textChanged, this, [this] { guarded([this] { edtLargeurChange(); }); });
+    connect(edtNbClickTourelle, &QLineEdit::textChanged, this,
             [this] { guarded([this] { edtNbClickTourelleChange(); }); });
 
     // Radio buttons run their reaction when they become selected. Selections made by the program
@@ -368,9 +370,11 @@ void TfrmMain::connectReactions() {
     onSelected(rdo1_ligne, &TfrmMain::rdo1_ligneClick);
     onSelected(rdo2_lignes, &TfrmMain::rdo2_lignesClick);
 
-    connect(chkAffichageLigne, &QCheckBox::clicked, this,
+    // Check boxes: every change of state, by mouse, keyboard or an accessibility tool; the
+    // program's own changes go through setTicked.
+    connect(chkAffichageLigne, &QCheckBox::toggled, this,
             [this] { guarded([this] { chkAffichageLigneClick(); }); });
-    connect(chkTrameManuelle, &QCheckBox::clicked, this,
+    connect(chkTrameManuelle, &QCheckBox::toggled, this,
             [this] { guarded([this] { chkTrameManuelleClick(); }); });
 
     auto onClicked = [this](QPushButton* b, void (TfrmMain::*handler)()) {
@@ -647,6 +651,17 @@ void TfrmMain::FormDestroy() {
     s.lastFullCalibrationText = m_state.LastFullCalibrationText;
     s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
     SaveSettings(m_state.AppDir, s);
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // The window can't be maximised: a window manager that offers it anyway (a double click on
+    // the title bar) gets the normal window back, so the bounds stay those the user set.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {

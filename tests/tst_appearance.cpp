@@ -670,8 +670,12 @@ void TestAppearance::surveyFrameBox() {
         QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
         break;
     case Action::SpinnerBlankDiameter:
-        // Emptied by the program, which runs no reaction, so that the frame is still there.
-        control<QLineEdit>(*f.w, "edtDiametre")->setText(QString());
+        // Emptied with the field's signals blocked, so that no reaction clears the frame: the
+        // state of a blank diameter with the frame still shown.
+        {
+            const QSignalBlocker quiet(control<QLineEdit>(*f.w, "edtDiametre"));
+            control<QLineEdit>(*f.w, "edtDiametre")->setText(QString());
+        }
         QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
         QCOMPARE(f.w->state().VerticalLineWidth, 9);
         QCOMPARE(control<StaticText>(*f.w, "sttEpaisseurLigneVerticale")->text(), QStringLiteral("9"));

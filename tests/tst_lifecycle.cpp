@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -104,6 +105,7 @@ private slots:
     void windowBoundsFromSettings();
     void windowBoundsSavedAtExit();
     void minimumSizeAndNoMaximise();
+    void clickTableRowsShowWhole();
     void menuEntries_data();
     void menuEntries();
     void shortcutsReachTheirCommands_data();
@@ -362,6 +364,33 @@ void TestLifecycle::minimumSizeAndNoMaximise() {
     QCOMPARE(w.size(), QSize(1024, 768));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    // A window manager that maximises it anyway (a double click on the title bar) gets the
+    // normal window back, and the settings keep the normal bounds.
+    w.move(40, 30);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!w.isMaximized());
+    QCOMPARE(w.size(), QSize(1024, 768));
+    f.window.reset();
+    const QByteArray saved = readBytes(f.path(u"Korvane.ini"_s));
+    QVERIFY2(saved.contains("Hauteur=768\r\nLargeur=1024\r\n"), saved.constData());
+}
+
+void TestLifecycle::clickTableRowsShowWhole() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* table = control<ClickTable>(w, "SG");
+    for (int r = 0; r < ClickTable::kRows; ++r)
+        QCOMPARE(table->rowHeight(r), 17);
+    // All four rows show whole above the horizontal scroll bar.
+    const int lastRowBottom = table->rowViewportPosition(ClickTable::kRows - 1) + 17;
+    QVERIFY(table->viewport()->height() >= lastRowBottom);
+    const int barTop = table->horizontalScrollBar()->mapTo(table, QPoint(0, 0)).y();
+    QVERIFY(table->viewport()->mapTo(table, QPoint(0, lastRowBottom)).y() <= barTop);
 }
 
 void TestLifecycle::menuEntries_data() {
