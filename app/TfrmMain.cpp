@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,7 +50,8 @@ QPushButton* button(const char* name, const QString& caption) {
 
 } // namespace
 
-TfrmMain::TfrmMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_printer(printer) {
     // Unless the program chose other folders, the settings file and the turret files live in
     // the program folder.
     if (m_state.SettingsDir.isEmpty())
@@ -108,6 +110,14 @@ void TfrmMain::buildLayout() {
 
     SG = named(new ClickTable, "SG");
     SG->setColCount(74);
+    // The table's pop-up menu, from the right mouse button or the keyboard's menu key.
+    popMenu = new QMenu(SG);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    mnuPop = popMenu->addAction(QStringLiteral("Imprimer les données du tableau..."));
+    mnuPop->setObjectName(QStringLiteral("mnuPop"));
+    SG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popMenu->exec(SG->viewport()->mapToGlobal(pos)); });
     root->addWidget(SG);
 
     // ---- Parameters, colours and lines ----
@@ -354,6 +364,7 @@ void TfrmMain::connectReactions() {
     onTriggered(mnuQuitter, &TfrmMain::mnuQuitterClick);
     onTriggered(mnuAide, &TfrmMain::mnuAideClick);
     onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
+    onTriggered(mnuPop, &TfrmMain::mnuPopClick);
 
     // Fields: every change made from outside, typed, pasted or set through the accessibility
     // interface. Changes made by the program go through setField, which blocks these signals and
@@ -395,6 +406,7 @@ void TfrmMain::connectReactions() {
     onClicked(btnCoulleurLigneVerticale, &TfrmMain::btnCoulleurLigneVerticaleClick);
     onClicked(btnChoixPolice, &TfrmMain::btnChoixPoliceClick);
     onClicked(btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick);
+    onClicked(btnImprimer, &TfrmMain::btnImprimerClick);
 
     connect(UpDownLigneHorizontale, &UpDown::stepped, this,
             [this] { guarded([this] { UpDownLigneHorizontaleClick(); }); });

@@ -2,6 +2,7 @@
 #include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/TfrmMain.h"
+#include "gui/Printer.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"
@@ -31,7 +32,8 @@ int main(int argc, char* argv[]) {
     state.AppDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     state.SettingsDir = ProgramFolders::settingsFolder(state.AppDir, ProgramFolders::userConfigFolder());
     state.TurretFileDir = ProgramFolders::turretFileFolder(state.AppDir);
-    TfrmMain frmMain(state);
+    ProgramPrinter printer;
+    TfrmMain frmMain(state, printer);
     TfrmAbout frmAbout(state, &frmMain);
     TfrmAide frmAide(state, &frmMain);
     TfrmCalibration frmCalibration(state, &frmMain);
