@@ -11,9 +11,6 @@
 
 namespace {
 
-// 96 dots per inch, the resolution the strip is laid out for.
-constexpr int kDotsPerMeter = 3780;
-
 // Distance from the bottom edge to the lower end of every label tick.
 constexpr int kTickBase = 11;
 
@@ -30,6 +27,10 @@ int directionShift(const StripScene& scene) {
     return isLeftward(scene) ? 0 : 20;
 }
 
+using StripDrawing::arialBold;
+using StripDrawing::kDotsPerMeter;
+using StripDrawing::screenFont;
+
 // The device texts are measured on: a 96-dpi picture like the strip itself.
 const QPaintDevice* measuringDevice() {
     static const QImage device = [] {
@@ -39,25 +40,6 @@ const QPaintDevice* measuringDevice() {
         return image;
     }();
     return &device;
-}
-
-// A font as the strip's canvas sets its texts. The point size becomes a whole number of pixels,
-// as on a 96-dpi screen (7 points give a character height of 9 pixels, 14 points 19 pixels);
-// a font given in pixels keeps its size. Characters are set by their own advances, without pair
-// kerning, as the raster canvas sets them.
-QFont screenFont(const QFont& font) {
-    QFont result(font);
-    if (font.pixelSize() <= 0)
-        result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
-    result.setKerning(false);
-    return result;
-}
-
-QFont arialBold(int pointSize) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    return screenFont(font);
 }
 
 bool hasLineBreakOrTab(QStringView text) {
@@ -198,6 +180,10 @@ public:
             }
         }
         m_additive = advanceSum(check) == m_metrics.horizontalAdvance(check);
+        // How far a glyph's ink may reach beyond its own cell: an em, and the bearings of the
+        // glyphs that stand out of their cells.
+        m_reach = m_metrics.height() + std::max<qreal>(0.0, -m_metrics.minLeftBearing()) +
+                  std::max<qreal>(0.0, -m_metrics.minRightBearing()) + 2.0;
     }
 
     int width(const QString& text) const {
@@ -206,16 +192,53 @@ public:
         return m_whole.plainWidth(text);
     }
 
+    // Draws a text holding no line break and no tab, the left end of its cell at `origin.x()` and
+    // its baseline at `origin.y()`. Where the characters are set side by side, only those that
+    // can reach the columns from `clipLeft` to `clipRight` are drawn, each at the place the whole
+    // text gives it: the characters beyond the picture's edges cost nothing.
+    void draw(QPainter& painter, QPoint origin, const QString& text, int clipLeft, int clipRight) const {
+        if (!m_additive || !isSimple(text)) {
+            painter.drawText(origin, text);
+            return;
+        }
+        const qsizetype size = text.size();
+        qsizetype first = size;
+        qsizetype end = size;
+        qreal firstLeft = origin.x();
+        qreal left = origin.x(); // left end of the current character's cell
+        for (qsizetype i = 0; i < size; ++i) {
+            if (left - m_reach >= clipRight) {
+                end = i;
+                break;
+            }
+            const qreal advance = this->advance(text.at(i));
+            if (first == size && left + advance + m_reach > clipLeft) {
+                first = i;
+                firstLeft = left;
+            }
+            left += advance;
+        }
+        if (first >= end)
+            return;
+        if (first == 0 && end == size)
+            painter.drawText(origin, text);
+        else
+            painter.drawText(QPointF(firstLeft, origin.y()), text.sliced(first, end - first));
+    }
+
 private:
     // Advances are multiples of 1/64 pixel, so their sums are exact.
+    qreal advance(QChar ch) const {
+        qreal& advance = m_advances[ch.unicode()];
+        if (advance < 0.0)
+            advance = m_metrics.horizontalAdvance(ch);
+        return advance;
+    }
+
     qreal advanceSum(QStringView text) const {
         qreal sum = 0.0;
-        for (QChar ch : text) {
-            qreal& advance = m_advances[ch.unicode()];
-            if (advance < 0.0)
-                advance = m_metrics.horizontalAdvance(ch);
-            sum += advance;
-        }
+        for (QChar ch : text)
+            sum += advance(ch);
         return sum;
     }
 
@@ -223,6 +246,7 @@ private:
     const TextMeasure& m_whole;
     mutable std::array<qreal, 256> m_advances;
     bool m_additive = false;
+    qreal m_reach = 0.0;
 };
 
 struct LabelPass {
@@ -264,13 +288,59 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
         }
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (textHeight - 2);
-        painter.drawText(QPoint(X - width / 2, top + measure.ascent()), label.text);
+        const QPoint origin(X - width / 2, top + measure.ascent());
+        if (hasLineBreakOrTab(s))
+            painter.drawText(origin, label.text);
+        else
+            widths.draw(painter, origin, label.text, 0, scene.width);
     }
 }
 
 } // namespace
 
 namespace StripDrawing {
+
+QImage newPicture(int width, int height) {
+    if (width < 1 || height < 1)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+
+QFont screenFont(const QFont& font) {
+    QFont result(font);
+    if (font.pixelSize() <= 0)
+        result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    result.setKerning(false);
+    return result;
+}
+
+QFont arialBold(int pointSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return screenFont(font);
+}
+
+int ascentOf(const QFont& font) {
+    return QFontMetrics(font, measuringDevice()).ascent();
+}
+
+void paintScaled(QPainter& painter, int width, int height, double factor,
+                 const std::function<void(QPainter&)>& draw) {
+    if (width < 1 || height < 1 || !std::isfinite(factor) || factor <= 0.0)
+        return;
+    painter.save();
+    if (factor != 1.0)
+        painter.scale(factor, factor);
+    painter.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
+    draw(painter);
+    painter.restore();
+}
 
 int nearPixel(double value) {
     return int(std::clamp(NumberRules::roundHalfEven(value), -kCoordinateLimit, kCoordinateLimit));
@@ -294,9 +364,10 @@ void drawAxisLine(QPainter& painter, int x1, int y1, int x2, int y2, int penWidt
 
 QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
     QFont font(name.isEmpty() ? QStringLiteral("Arial") : name);
-    // Before a label font is chosen its size is 0; the labels are then drawn in 8 points,
-    // the size the canvas starts with.
-    font.setPointSize(pointSize > 0 ? pointSize : 8);
+    // Before a label font is chosen its size is 0; the labels are then drawn in 8 points, the
+    // size the canvas starts with. Sizes the text engine cannot draw get the same.
+    const bool drawable = pointSize > 0 && pointSize <= kMaxDrawableFontPoints;
+    font.setPointSize(drawable ? pointSize : 8);
     font.setBold(bold);
     font.setItalic(italic);
     return font;
@@ -307,14 +378,7 @@ QSize MeasureText(const QString& text, const QFont& font) {
 }
 
 QImage newStripPicture(const StripScene& scene) {
-    if (scene.width < 1 || scene.height < 1)
-        return {};
-    QImage image(scene.width, scene.height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
-    return image;
+    return StripDrawing::newPicture(scene.width, scene.height);
 }
 
 void DrawStripBase(QPainter& painter, const StripScene& scene) {
@@ -344,7 +408,7 @@ void DrawStripBase(QPainter& painter, const StripScene& scene) {
     // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward.
     const QFont numberFont = arialBold(7);
     painter.setFont(numberFont);
-    const int numberBaseline = 3 + TextMeasure(numberFont).ascent();
+    const int numberBaseline = 3 + StripDrawing::ascentOf(numberFont);
     const int wideOffset = leftward ? 0 : -2;
     double a = 0.0;
     for (int i = 0; i <= N; ++i) {
@@ -357,7 +421,7 @@ void DrawStripBase(QPainter& painter, const StripScene& scene) {
     // A caret under every click position along the bottom edge.
     const QFont caretFont = arialBold(14);
     painter.setFont(caretFont);
-    const int caretBaseline = H - 13 + TextMeasure(caretFont).ascent();
+    const int caretBaseline = H - 13 + StripDrawing::ascentOf(caretFont);
     const QString caret = QStringLiteral("^");
     a = 0.0;
     for (int i = 0; i <= N; ++i) {
@@ -366,14 +430,11 @@ void DrawStripBase(QPainter& painter, const StripScene& scene) {
     }
 }
 
-QImage DrawStrip(const StripScene& scene) {
-    QImage image = newStripPicture(scene);
-    if (image.isNull())
-        return image;
+namespace {
+
+void drawStripLayers(QPainter& painter, const StripScene& scene) {
     const int W = scene.width;
     const int H = scene.height;
-
-    QPainter painter(&image);
     DrawStripBase(painter, scene);
 
     const bool topFilled = rowFilled(scene, 0);
@@ -420,6 +481,21 @@ QImage DrawStrip(const StripScene& scene) {
             StripDrawing::drawAxisLine(painter, 0, H / 2, W, H / 2, width, colour);
         }
     }
+}
+
+} // namespace
+
+void paintStrip(QPainter& painter, const StripScene& scene, double factor) {
+    StripDrawing::paintScaled(painter, scene.width, scene.height, factor,
+                              [&](QPainter& p) { drawStripLayers(p, scene); });
+}
+
+QImage DrawStrip(const StripScene& scene) {
+    QImage image = newStripPicture(scene);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    paintStrip(painter, scene, 1.0);
     painter.end();
     return image;
 }
