@@ -3,7 +3,9 @@
 #include "document/NumberRules.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -133,120 +135,189 @@ ShownLabel shownLabel(const QString& cell) {
 
 // Characters whose width is taken from their own advance: printable Latin-1.
 bool isSimple(QChar ch) {
-    const char16_t u = ch.unicode();
-    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+    const unsigned u = ch.unicode();
+    return u - 0x20u < 0x5Fu || u - 0xA0u < 0x60u;
 }
 
-bool isSimple(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar ch) { return isSimple(ch); });
-}
-
-// Widths of the label texts of one drawing, each the same as the width of the whole text.
+// Widths and drawing of the label texts of one drawing, each as the whole text gives them.
 //
-// Measuring a text shapes it, which costs about a third of drawing it. Labels are short runs of
-// digits and punctuation: when the font sets these characters side by side with neither
-// kerning nor ligature nor contextual form, a label's width is the sum of its characters'
-// advances. Whether it does is checked once per drawing: every character and every pair of
-// neighbouring characters that the labels hold is written into one text, which is shaped and
-// compared with the sum of its advances. Labels holding other characters, or all labels when
-// the check fails, are measured whole.
-class LabelWidths {
+// Measuring a text shapes it, which costs about a third of drawing it, and a long text costs in
+// proportion to its length at every redraw. Labels are mostly digits, blanks and Latin letters:
+// when the font sets these characters side by side with neither kerning nor ligature nor
+// contextual form, a label's width is the sum of its characters' advances and each character
+// stands at the sum of the advances before it. Whether the font does is checked once per
+// drawing: every character and every pair of neighbouring characters that the labels hold is
+// written into one text, which is shaped and compared with the sum of its advances. Such labels
+// are measured by summing advances, exactly (advances are whole 64ths of a pixel), and only the
+// characters that can reach the picture are drawn, at the places the whole text gives them.
+// Labels holding other characters (tabs, line breaks, combining marks, right-to-left scripts and
+// so on), or all labels when the check fails, are measured and drawn whole.
+class LabelSetter {
 public:
-    LabelWidths(const StripScene& scene, const QFont& font, const TextMeasure& whole,
+    LabelSetter(const StripScene& scene, const QFont& font, const TextMeasure& whole,
                 const std::vector<int>& rows)
-        : m_metrics(font, measuringDevice()), m_whole(whole) {
-        m_advances.fill(-1.0);
-        std::vector<bool> seen(256 * 257); // pairs a * 256 + b, then single characters
-        QString check;
+        : m_metrics(font, measuringDevice()), m_whole(whole), m_columns(std::max(scene.clicks, 0)),
+          m_simple(size_t(3 * m_columns), false) {
+        m_advance.fill(-1);
+        // The characters and pairs of neighbouring characters that the simple labels hold.
+        std::vector<uint8_t> pairs(256 * 256);
+        std::array<uint8_t, 256> characters{};
         for (int row : rows) {
-            for (int c = 1; c <= scene.clicks; ++c) {
+            for (int c = 1; c <= m_columns; ++c) {
                 const QString text = shownLabel(cell(scene, row, c)).text;
-                if (!isSimple(text))
+                const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+                const qsizetype size = text.size();
+                bool simple = true;
+                for (qsizetype i = 0; i < size; ++i)
+                    simple &= isSimple(QChar(data[i]));
+                m_simple[size_t(row * m_columns + c - 1)] = simple;
+                if (!simple || size == 0)
                     continue;
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    const char16_t a = text.at(i).unicode();
-                    if (!seen[256 * 256 + a]) {
-                        seen[256 * 256 + a] = true;
-                        check.append(QChar(a));
-                    }
-                    if (i + 1 < text.size()) {
-                        const char16_t b = text.at(i + 1).unicode();
-                        if (!seen[a * 256 + b]) {
-                            seen[a * 256 + b] = true;
-                            check.append(QChar(a)).append(QChar(b));
-                        }
-                    }
-                }
+                for (qsizetype i = 0; i + 1 < size; ++i)
+                    pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
+                characters[data[size - 1]] = 1;
             }
         }
-        m_additive = advanceSum(check) == m_metrics.horizontalAdvance(check);
+        QString check;
+        for (size_t pair = 0; pair < pairs.size(); ++pair) {
+            if (pairs[pair]) {
+                characters[pair / 256] = 1;
+                check.append(QChar(char16_t(pair / 256))).append(QChar(char16_t(pair % 256)));
+            }
+        }
+        for (size_t ch = 0; ch < characters.size(); ++ch)
+            if (characters[ch])
+                check.append(QChar(char16_t(ch)));
+        m_additive = true;
+        for (QChar ch : std::as_const(check)) {
+            int& advance = m_advance[ch.unicode()];
+            if (advance >= 0)
+                continue;
+            const qreal exact = m_metrics.horizontalAdvance(ch) * 64.0;
+            advance = int(std::lround(exact));
+            if (advance < 0 || std::abs(exact - advance) > 1e-6)
+                m_additive = false;
+        }
+        m_additive = m_additive && sum64(check) == std::llround(m_metrics.horizontalAdvance(check) * 64.0);
+        if (!m_additive)
+            return;
         // How far a glyph's ink may reach beyond its own cell: an em, and the bearings of the
         // glyphs that stand out of their cells.
-        m_reach = m_metrics.height() + std::max<qreal>(0.0, -m_metrics.minLeftBearing()) +
-                  std::max<qreal>(0.0, -m_metrics.minRightBearing()) + 2.0;
+        m_reach64 =
+            std::llround(64.0 * (m_metrics.height() + std::max<qreal>(0.0, -m_metrics.minLeftBearing()) +
+                                 std::max<qreal>(0.0, -m_metrics.minRightBearing()) + 2.0));
+        prepareGlyphs(font, check);
     }
 
-    int width(const QString& text) const {
-        if (m_additive && isSimple(text))
-            return qRound(advanceSum(text));
+    // Width of a label's shown text, the cell at a row (0 to 2) and a column (1 to N).
+    int width(int row, int column, const QString& text) const {
+        if (setSideBySide(row, column))
+            return int((sum64(text) + 32) >> 6); // rounded to the nearest pixel
         return m_whole.plainWidth(text);
     }
 
-    // Draws a text holding no line break and no tab, the left end of its cell at `origin.x()` and
-    // its baseline at `origin.y()`. Where the characters are set side by side, only those that
-    // can reach the columns from `clipLeft` to `clipRight` are drawn, each at the place the whole
-    // text gives it: the characters beyond the picture's edges cost nothing.
-    void draw(QPainter& painter, QPoint origin, const QString& text, int clipLeft, int clipRight) const {
-        if (!m_additive || !isSimple(text)) {
+    // Draws a label's shown text (no line break, no tab), the left end of its cell at origin.x(),
+    // its baseline at origin.y(), where it can reach the columns from clipLeft to clipRight.
+    void draw(QPainter& painter, QPoint origin, int row, int column, const QString& text, int clipLeft,
+              int clipRight) const {
+        if (!setSideBySide(row, column)) {
             painter.drawText(origin, text);
             return;
         }
+        const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype size = text.size();
+        const qint64 from = qint64(clipLeft) * 64 - m_reach64;
+        const qint64 to = qint64(clipRight) * 64 + m_reach64;
         qsizetype first = size;
         qsizetype end = size;
-        qreal firstLeft = origin.x();
-        qreal left = origin.x(); // left end of the current character's cell
-        for (qsizetype i = 0; i < size; ++i) {
-            if (left - m_reach >= clipRight) {
+        qint64 firstLeft = 0;
+        qint64 left = qint64(origin.x()) * 64; // left end of the current character's cell
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const qint64 right = left + m_advance[data[i]];
+            if (right > from) {
+                first = i;
+                firstLeft = left;
+                break;
+            }
+            left = right;
+        }
+        for (; i < size; ++i) {
+            if (left >= to) {
                 end = i;
                 break;
             }
-            const qreal advance = this->advance(text.at(i));
-            if (first == size && left + advance + m_reach > clipLeft) {
-                first = i;
-                firstLeft = left;
-            }
-            left += advance;
+            left += m_advance[data[i]];
         }
         if (first >= end)
             return;
-        if (first == 0 && end == size)
+        if (m_glyphs && painter.transform().type() <= QTransform::TxTranslate) {
+            // The glyphs at their places, without shaping the text again.
+            QList<quint32> glyphs(end - first);
+            QList<QPointF> positions(end - first);
+            qint64 x = firstLeft;
+            for (qsizetype k = first; k < end; ++k) {
+                glyphs[k - first] = m_glyph[data[k]];
+                positions[k - first] = QPointF(double(x) / 64.0, origin.y());
+                x += m_advance[data[k]];
+            }
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(0.0, 0.0), run);
+        } else if (first == 0 && end == size) {
             painter.drawText(origin, text);
-        else
-            painter.drawText(QPointF(firstLeft, origin.y()), text.sliced(first, end - first));
+        } else {
+            painter.drawText(QPointF(double(firstLeft) / 64.0, origin.y()), text.sliced(first, end - first));
+        }
+    }
+
+    // Whether a label is set side by side: measured by its advances, drawn where it shows.
+    bool setSideBySide(int row, int column) const {
+        return m_additive && column >= 1 && column <= m_columns &&
+               m_simple[size_t(row * m_columns + column - 1)];
     }
 
 private:
-    // Advances are multiples of 1/64 pixel, so their sums are exact.
-    qreal advance(QChar ch) const {
-        qreal& advance = m_advances[ch.unicode()];
-        if (advance < 0.0)
-            advance = m_metrics.horizontalAdvance(ch);
-        return advance;
+    // Sum of the advances of characters that the labels hold, in 64ths of a pixel.
+    qint64 sum64(QStringView text) const {
+        qint64 sum = 0;
+        for (QChar ch : text)
+            sum += m_advance[ch.unicode()];
+        return sum;
     }
 
-    qreal advanceSum(QStringView text) const {
-        qreal sum = 0.0;
-        for (QChar ch : text)
-            sum += advance(ch);
-        return sum;
+    // The font's own glyphs for the characters, when they are the ones the text engine sets:
+    // every character has its glyph in the font (none comes from a fallback font) with the
+    // same advance.
+    void prepareGlyphs(const QFont& font, const QString& characters) {
+        m_rawFont = QRawFont::fromFont(font);
+        if (!m_rawFont.isValid())
+            return;
+        const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(characters);
+        if (glyphs.size() != characters.size())
+            return;
+        const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const char16_t ch = characters.at(i).unicode();
+            if (glyphs.at(i) == 0 || std::llround(advances.at(i).x() * 64.0) != m_advance[ch])
+                return;
+            m_glyph[ch] = glyphs.at(i);
+        }
+        m_glyphs = true;
     }
 
     QFontMetricsF m_metrics;
     const TextMeasure& m_whole;
-    mutable std::array<qreal, 256> m_advances;
+    int m_columns;
+    std::vector<bool> m_simple; // per row and column: the shown text holds simple characters only
+    std::array<int, 256> m_advance;
     bool m_additive = false;
-    qreal m_reach = 0.0;
+    qint64 m_reach64 = 0;
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_glyph{};
+    bool m_glyphs = false;
 };
 
 struct LabelPass {
@@ -258,7 +329,7 @@ struct LabelPass {
 
 // Ticks from the tick base up to each label's level, with the label text centred above them.
 void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure& measure,
-                   const LabelWidths& widths, const LabelPass& pass) {
+                   const LabelSetter& labels, const LabelPass& pass) {
     const int H = scene.height;
     const int shift = directionShift(scene);
     const QColor colour = toQColor(scene.colours[pass.colour]);
@@ -277,22 +348,16 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
             continue;
         // The cell and its shown text differ at most by a letter: either both hold line breaks
         // or tabs or neither, and a text without them is one line high.
-        int width;
-        int textHeight;
-        if (hasLineBreakOrTab(s)) {
-            width = measure.measure(label.text).width();
-            textHeight = measure.measure(s).height();
-        } else {
-            width = widths.width(label.text);
-            textHeight = measure.lineHeight();
-        }
+        const bool plain = labels.setSideBySide(pass.row, c) || !hasLineBreakOrTab(s);
+        const int width = plain ? labels.width(pass.row, c, label.text) : measure.measure(label.text).width();
+        const int textHeight = plain ? measure.lineHeight() : measure.measure(s).height();
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (textHeight - 2);
         const QPoint origin(X - width / 2, top + measure.ascent());
-        if (hasLineBreakOrTab(s))
-            painter.drawText(origin, label.text);
+        if (plain)
+            labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
         else
-            widths.draw(painter, origin, label.text, 0, scene.width);
+            painter.drawText(origin, label.text);
     }
 }
 
@@ -463,10 +528,10 @@ void drawStripLayers(QPainter& painter, const StripScene& scene) {
         std::vector<int> rows;
         for (int p = 0; p < passCount; ++p)
             rows.push_back(passes[p].row);
-        const LabelWidths widths(scene, font, measure, rows);
+        const LabelSetter labels(scene, font, measure, rows);
         painter.setFont(font);
         for (int p = 0; p < passCount; ++p)
-            drawLabelPass(painter, scene, measure, widths, passes[p]);
+            drawLabelPass(painter, scene, measure, labels, passes[p]);
     }
 
     // Separator lines go over ticks and texts.

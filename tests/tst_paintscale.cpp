@@ -225,7 +225,8 @@ void TestPaintScale::surveyFrame() {
     const QImage stretchedImage = stretched(DrawSurveyFrame(scene));
 
     const QRgb black = qRgb(0, 0, 0);
-    QList<Probe> probes = {{508, 1, false, black, "upper border"}, {508, kH - 2, false, black, "lower border"}};
+    QList<Probe> probes = {{508, 1, false, black, "upper border"},
+                           {508, kH - 2, false, black, "lower border"}};
     const int offset = direction == MarkingDirection::Leftward ? 4 : 24;
     double s = 0.0;
     for (int i = 0; i <= kN; ++i, s += double(kW - 40) / kN) {
@@ -240,7 +241,8 @@ void TestPaintScale::surveyFrame() {
 void TestPaintScale::calibrationPattern() {
     for (auto direction : {MarkingDirection::Leftward, MarkingDirection::Rightward}) {
         const CalibrationPattern pattern{kW, kH, kN, double(kW - 40) / kN, direction};
-        const QImage crispImage = crisp(kW, kH, [&](QPainter& p, double f) { paintCalibrationPattern(p, pattern, f); });
+        const QImage crispImage =
+            crisp(kW, kH, [&](QPainter& p, double f) { paintCalibrationPattern(p, pattern, f); });
         const QImage stretchedImage = stretched(DrawCalibrationPattern(pattern));
         const QRgb blue = qRgb(0, 0, 255);
         compareRuns(crispImage, stretchedImage,
@@ -271,10 +273,12 @@ void TestPaintScale::textsScaled() {
     const QRect stretchedBox = darkBox(stretchedImage);
     QVERIFY(!crispBox.isEmpty());
     // Same place within about one picture pixel.
-    QVERIFY2(std::abs(crispBox.left() - stretchedBox.left()) <= kFactor + 1, qPrintable(QString::number(crispBox.left())));
+    QVERIFY2(std::abs(crispBox.left() - stretchedBox.left()) <= kFactor + 1,
+             qPrintable(QString::number(crispBox.left())));
     QVERIFY2(std::abs(crispBox.bottom() - stretchedBox.bottom()) <= kFactor + 1,
              qPrintable(QString::number(crispBox.bottom())));
-    QVERIFY2(std::abs(crispBox.width() - stretchedBox.width()) <= 2 * kFactor, qPrintable(QString::number(crispBox.width())));
+    QVERIFY2(std::abs(crispBox.width() - stretchedBox.width()) <= 2 * kFactor,
+             qPrintable(QString::number(crispBox.width())));
     // A stretched glyph is made of blocks of whole picture pixels, six or seven device pixels
     // wide; a glyph drawn at the scale has smooth edges, with short runs of one grey.
     auto shortRuns = [&](const QImage& image) {

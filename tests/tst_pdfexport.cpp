@@ -128,7 +128,8 @@ void TestPdfExport::tickRunAtTrueSize() {
     // The strip starts at the page's margin of about 10 mm.
     const double offset = direction == MarkingDirection::Leftward ? 4 : 24;
     const double firstTickMm = runs.first().first / kPixelsPerMm;
-    QVERIFY2(std::abs(firstTickMm - (10.0 + offset * mmPerPixel)) <= 0.2, qPrintable(QString::number(firstTickMm)));
+    QVERIFY2(std::abs(firstTickMm - (10.0 + offset * mmPerPixel)) <= 0.2,
+             qPrintable(QString::number(firstTickMm)));
 }
 
 // The check ruler: its centimetre marks, the longest, span 100 mm.
@@ -178,7 +179,8 @@ void TestPdfExport::catalogue() {
     QFETCH(bool, landscape);
 
     const StripScene s = scene(diameter, 20.0, 40, MarkingDirection::Leftward);
-    const QByteArray pdf = PdfExport::stripPdf(s, false, caption(diameter, 20.0, 40, MarkingDirection::Leftward));
+    const QByteArray pdf =
+        PdfExport::stripPdf(s, false, caption(diameter, 20.0, 40, MarkingDirection::Leftward));
     QPDF document;
     document.processMemoryFile("test.pdf", pdf.constData(), size_t(pdf.size()));
     QPDFObjectHandle preferences = document.getRoot().getKey("/ViewerPreferences");
@@ -208,8 +210,8 @@ void TestPdfExport::captionIsText() {
     process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY(process.waitForFinished());
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* expected : {"Diamètre 30 mm", "largeur 20 mm", "40 clics par tour", "Vers la droite",
-                                 "essai.clc", "139"})
+    for (const char* expected :
+         {"Diamètre 30 mm", "largeur 20 mm", "40 clics par tour", "Vers la droite", "essai.clc", "139"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 }
 

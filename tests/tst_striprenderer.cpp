@@ -139,18 +139,22 @@ QImage drawnWhole(const StripScene& scene) {
                 t.chop(1);
                 level += s.endsWith(u'h') ? 20 : -20;
             }
-            const int X = StripDrawing::nearPixel(x) + (scene.direction == MarkingDirection::Leftward ? 0 : 20);
+            const int X =
+                StripDrawing::nearPixel(x) + (scene.direction == MarkingDirection::Leftward ? 0 : 20);
             StripDrawing::drawAxisLine(painter, X, H - 11, X, H - level, row + 1, colour);
             const int top = H - level - (MeasureText(s, scene.labelFont).height() - 2);
-            painter.drawText(QPoint(X - MeasureText(t, scene.labelFont).width() / 2, top + StripDrawing::ascentOf(font)),
-                             t);
+            painter.drawText(
+                QPoint(X - MeasureText(t, scene.labelFont).width() / 2, top + StripDrawing::ascentOf(font)),
+                t);
         }
     }
     if (scene.separatorLinesShown) {
         const QColor colour = toQColor(scene.colours[HorizontalLine]);
-        StripDrawing::drawAxisLine(painter, 0, (H / 3) * 2, scene.width, (H / 3) * 2, scene.horizontalLineWidth, colour);
+        StripDrawing::drawAxisLine(painter, 0, (H / 3) * 2, scene.width, (H / 3) * 2,
+                                   scene.horizontalLineWidth, colour);
         if (scene.separatorLineCount == 2)
-            StripDrawing::drawAxisLine(painter, 0, H / 3, scene.width, H / 3, scene.horizontalLineWidth, colour);
+            StripDrawing::drawAxisLine(painter, 0, H / 3, scene.width, H / 3, scene.horizontalLineWidth,
+                                       colour);
     }
     painter.end();
     return image;
@@ -226,8 +230,10 @@ void TestStripRenderer::labelFont_data() {
     QTest::newRow("negative size") << "Arial" << -12 << false << false << "Arial" << 8;
     QTest::newRow("largest drawable size") << "Arial" << 1638 << false << false << "Arial" << 1638;
     QTest::newRow("beyond the drawable sizes") << "Arial" << 1639 << true << false << "Arial" << 8;
-    QTest::newRow("largest integer") << "Arial" << std::numeric_limits<int>::max() << false << true << "Arial" << 8;
-    QTest::newRow("smallest integer") << "Arial" << std::numeric_limits<int>::min() << false << false << "Arial" << 8;
+    QTest::newRow("largest integer") << "Arial" << std::numeric_limits<int>::max() << false << true << "Arial"
+                                     << 8;
+    QTest::newRow("smallest integer")
+        << "Arial" << std::numeric_limits<int>::min() << false << false << "Arial" << 8;
 }
 
 void TestStripRenderer::labelFont() {
@@ -659,18 +665,21 @@ void TestStripRenderer::labelsAsDrawnWhole_data() {
     QTest::newRow("60 characters, default font") << sixty << small << 150 << R;
     QTest::newRow("very long, past both edges") << QString(5000, u'8') << bold22 << 40 << L;
     QTest::newRow("very long with blanks") << (sixty + u' ').repeated(50) << italic30 << 40 << R;
-    QTest::newRow("accented Latin-1") << QString::fromUtf8("été à 300 m, réglé ÀÉÎÕÜ ÿ ø ß ¿¡ «»") << bold22 << 40 << L;
+    QTest::newRow("accented Latin-1")
+        << QString::fromUtf8("été à 300 m, réglé ÀÉÎÕÜ ÿ ø ß ¿¡ «»") << bold22 << 40 << L;
     QTest::newRow("ligature candidates") << "fifty fine flags ffi ffl" << italic30 << 40 << L;
     QTest::newRow("tabs") << "12\t345\t\t6" << bold22 << 40 << L;
     QTest::newRow("line breaks") << "300\r\n12 m\n4" << bold22 << 40 << R;
-    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301te\u0301 300 a\u0308\u0323") << bold22 << 40 << L;
+    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301te\u0301 300 a\u0308\u0323") << bold22 << 40
+                                     << L;
     QTest::newRow("surrogate pairs") << QString::fromUtf8("300 \U0001F3AF m \U0001D400") << bold22 << 40 << L;
-    QTest::newRow("right to left") << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 300 \u0645\u0631\u062D\u0628\u0627") << bold22
-                                   << 40 << L;
+    QTest::newRow("right to left") << QString::fromUtf8(
+                                          "\u05E9\u05DC\u05D5\u05DD 300 \u0645\u0631\u062D\u0628\u0627")
+                                   << bold22 << 40 << L;
     QTest::newRow("right to left, very long")
         << QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 300 ").repeated(200) << bold22 << 40 << R;
-    QTest::newRow("beyond Latin-1, very long") << QString::fromUtf8("\u20ac250 \u2192 \u03a9 ").repeated(300) << bold22 << 40
-                                               << L;
+    QTest::newRow("beyond Latin-1, very long")
+        << QString::fromUtf8("\u20ac250 \u2192 \u03a9 ").repeated(300) << bold22 << 40 << L;
     QTest::newRow("control characters") << QString::fromUtf8("12\u0001 3\u200b4\u00ad5") << bold22 << 40 << L;
 }
 
@@ -692,7 +701,10 @@ void TestStripRenderer::labelsAsDrawnWhole() {
     for (int row = 0; row < 3; ++row)
         for (int c = 1; c <= clicks; ++c)
             setCell(scene, row, c,
-                    QString::number(c * (row + 1)) + text + (c % 5 == 0 ? "h" : c % 7 == 0 ? "b" : ""));
+                    QString::number(c * (row + 1)) + text +
+                        (c % 5 == 0   ? "h"
+                         : c % 7 == 0 ? "b"
+                                      : ""));
     const QImage drawn = DrawStrip(scene);
     const QImage whole = drawnWhole(scene);
     if (drawn != whole) {
