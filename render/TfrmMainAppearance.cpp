@@ -1,8 +1,8 @@
 // The main window's appearance commands: colours, label font, separator lines, line widths,
 // the update button and the survey-frame box.
+#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
 #include "document/NumberRules.h"
-#include "gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
