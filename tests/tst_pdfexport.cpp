@@ -89,6 +89,7 @@ private slots:
     void captionIsText();
     void tooWide_data();
     void tooWide();
+    void unwritable();
 
 private:
     QTemporaryDir m_dir;
@@ -218,16 +219,23 @@ void TestPdfExport::captionIsText() {
 void TestPdfExport::tooWide_data() {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("longer than a landscape page") << 90.0 << 20.0;
-    QTest::newRow("wider than the page is high") << 30.0 << 300.0;
+    const QString notCreated = QStringLiteral("le PDF n'est pas créé");
+    QTest::newRow("longer than a landscape page") << 90.0 << 20.0 << notCreated;
+    QTest::newRow("wider than the page is high") << 30.0 << 300.0 << notCreated;
+    QTest::newRow("no picture") << 30.0 << 0.001 << QStringLiteral("Il n'y a pas de bande à exporter");
+    QTest::newRow("no diameter") << 0.0 << 20.0 << QStringLiteral("ne permet pas d'exporter la bande");
+    QTest::newRow("diameter not a number")
+        << qQNaN() << 20.0 << QStringLiteral("ne permet pas d'exporter la bande");
 }
 
-// A strip that does not fit on the page gets a French message and writes nothing: an older file
-// of that name stays as it was.
+// A strip that does not fit on the page, or that cannot be drawn at true size, gets a French
+// message and writes nothing: an older file of that name stays as it was.
 void TestPdfExport::tooWide() {
     QFETCH(double, diameter);
     QFETCH(double, width);
+    QFETCH(QString, message);
 
     const QString fresh = m_dir.filePath(QStringLiteral("none.pdf"));
     const QString older = m_dir.filePath(QStringLiteral("older.pdf"));
@@ -236,20 +244,33 @@ void TestPdfExport::tooWide() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("older");
     }
-    const StripScene s = scene(diameter, width, 40, MarkingDirection::Leftward);
+    StripScene s = scene(std::isfinite(diameter) && diameter > 0 ? diameter : 30.0, width, 40,
+                         MarkingDirection::Leftward);
     for (const QString& path : {fresh, older}) {
         try {
             exportStripPdf(path, s, false, caption(diameter, width, 40, MarkingDirection::Leftward));
             QFAIL("no failure");
         } catch (const Failure& failure) {
-            QVERIFY2(failure.message().contains(QStringLiteral("le PDF n'est pas créé")),
-                     qPrintable(failure.message()));
+            QVERIFY2(failure.message().contains(message), qPrintable(failure.message()));
         }
     }
     QVERIFY(!QFile::exists(fresh));
     QFile file(older);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("older"));
+}
+
+// A file that cannot be written gets the input/output message.
+void TestPdfExport::unwritable() {
+    const QString path = m_dir.filePath(QStringLiteral("missing/folder/strip.pdf"));
+    try {
+        exportStripPdf(path, scene(30.0, 20.0, 40, MarkingDirection::Leftward), false,
+                       caption(30.0, 20.0, 40, MarkingDirection::Leftward));
+        QFAIL("no failure");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(), Failure::io(IoCode::BadFileName).message());
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestPdfExport)
