@@ -83,6 +83,17 @@ public:
         return {width, lines * m_lineHeight};
     }
 
+    // Height alone: one line height per line, without measuring the lines.
+    int height(QStringView text) const {
+        int lines = 1;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == size || text[i + 1] != u'\n')))
+                ++lines;
+        }
+        return lines * m_lineHeight;
+    }
+
 private:
     // Each tab moves on to the next tab stop after the text before it.
     int lineWidth(QStringView line) const {
@@ -350,7 +361,7 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
         // or tabs or neither, and a text without them is one line high.
         const bool plain = labels.setSideBySide(pass.row, c) || !hasLineBreakOrTab(s);
         const int width = plain ? labels.width(pass.row, c, label.text) : measure.measure(label.text).width();
-        const int textHeight = plain ? measure.lineHeight() : measure.measure(s).height();
+        const int textHeight = plain ? measure.lineHeight() : measure.height(s);
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (textHeight - 2);
         const QPoint origin(X - width / 2, top + measure.ascent());
