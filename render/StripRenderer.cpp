@@ -58,6 +58,7 @@ public:
           m_tabStop(std::max(1, 8 * m_metrics.averageCharWidth())) {}
 
     int ascent() const { return m_metrics.ascent(); }
+    int tabStop() const { return m_tabStop; }
     int lineHeight() const { return m_lineHeight; }
 
     // Width of a text holding no line break and no tab.
@@ -144,10 +145,15 @@ ShownLabel shownLabel(const QString& cell) {
     return {cell, 0};
 }
 
-// Characters whose width is taken from their own advance: printable Latin-1.
+bool isLineBreak(char16_t ch) {
+    return ch == u'\n' || ch == u'\r';
+}
+
+// Characters whose width is taken from their own advance: printable Latin-1; the line breaks,
+// which the text engine sets on one line with no width; and tabs, which move on to a tab stop.
 bool isSimple(QChar ch) {
     const unsigned u = ch.unicode();
-    return u - 0x20u < 0x5Fu || u - 0xA0u < 0x60u;
+    return u - 0x20u < 0x5Fu || u - 0xA0u < 0x60u || isLineBreak(char16_t(u)) || u == u'\t';
 }
 
 // Widths and drawing of the label texts of one drawing, each as the whole text gives them.
@@ -164,11 +170,15 @@ bool isSimple(QChar ch) {
 // Labels holding other characters (tabs, line breaks, combining marks, right-to-left scripts and
 // so on), or all labels when the check fails, are measured and drawn whole.
 class LabelSetter {
+    // The text engine's tab stops on a 96-dpi picture, in 64ths of a pixel.
+    static constexpr qint64 kTabStop64 = 80 * 64;
+
 public:
     LabelSetter(const StripScene& scene, const QFont& font, const TextMeasure& whole,
                 const std::vector<int>& rows)
         : m_metrics(font, measuringDevice()), m_whole(whole), m_columns(std::max(scene.clicks, 0)),
-          m_simple(size_t(3 * m_columns), false) {
+          m_simple(size_t(3 * m_columns), false), m_breaks(size_t(3 * m_columns), false),
+          m_tabs(size_t(3 * m_columns), false) {
         m_advance.fill(-1);
         // The characters and pairs of neighbouring characters that the simple labels hold.
         std::vector<uint8_t> pairs(256 * 256);
@@ -179,9 +189,16 @@ public:
                 const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
                 const qsizetype size = text.size();
                 bool simple = true;
-                for (qsizetype i = 0; i < size; ++i)
+                bool breaks = false;
+                bool tabs = false;
+                for (qsizetype i = 0; i < size; ++i) {
                     simple &= isSimple(QChar(data[i]));
+                    breaks |= isLineBreak(data[i]);
+                    tabs |= data[i] == u'\t';
+                }
                 m_simple[size_t(row * m_columns + c - 1)] = simple;
+                m_breaks[size_t(row * m_columns + c - 1)] = breaks;
+                m_tabs[size_t(row * m_columns + c - 1)] = tabs;
                 if (!simple || size == 0)
                     continue;
                 for (qsizetype i = 0; i + 1 < size; ++i)
@@ -189,22 +206,27 @@ public:
                 characters[data[size - 1]] = 1;
             }
         }
+        // A tab ends the run of characters the text engine shapes together: the characters on
+        // either side of it are set as if it were not there, so it takes no part in the check.
         QString check;
         for (size_t pair = 0; pair < pairs.size(); ++pair) {
-            if (pairs[pair]) {
+            if (pairs[pair] && pair / 256 != u'\t' && pair % 256 != u'\t') {
                 characters[pair / 256] = 1;
                 check.append(QChar(char16_t(pair / 256))).append(QChar(char16_t(pair % 256)));
             }
         }
         for (size_t ch = 0; ch < characters.size(); ++ch)
-            if (characters[ch])
+            if (characters[ch] && ch != u'\t')
                 check.append(QChar(char16_t(ch)));
+        m_advance[u'\t'] = 0; // tabs are placed by their stops
         m_additive = true;
         for (QChar ch : std::as_const(check)) {
             int& advance = m_advance[ch.unicode()];
             if (advance >= 0)
                 continue;
-            const qreal exact = m_metrics.horizontalAdvance(ch) * 64.0;
+            // Alone a line break measures as a blank; within a text it has no width. The check
+            // below confirms the latter.
+            const qreal exact = isLineBreak(ch.unicode()) ? 0.0 : m_metrics.horizontalAdvance(ch) * 64.0;
             advance = int(std::lround(exact));
             if (advance < 0 || std::abs(exact - advance) > 1e-6)
                 m_additive = false;
@@ -220,32 +242,72 @@ public:
         prepareGlyphs(font, check);
     }
 
-    // Width of a label's shown text, the cell at a row (0 to 2) and a column (1 to N).
+    // Whether a label's shown text holds line breaks, for a label set side by side.
+    bool hasLineBreak(int row, int column) const { return m_breaks[size_t(row * m_columns + column - 1)]; }
+
+    // Width of a label's shown text, the cell at a row (0 to 2) and a column (1 to N), as
+    // MeasureText gives it: that of its longest line, where each run of characters between tabs
+    // measures its advances rounded to the nearest pixel and each tab moves on to the next
+    // standard tab stop.
     int width(int row, int column, const QString& text) const {
-        if (setSideBySide(row, column))
-            return int((sum64(text) + 32) >> 6); // rounded to the nearest pixel
-        return m_whole.plainWidth(text);
+        if (!setSideBySide(row, column))
+            return m_whole.plainWidth(text);
+        if (!hasLineBreak(row, column) && !m_tabs[size_t(row * m_columns + column - 1)])
+            return int((sum64(text) + 32) >> 6);
+        const int tabStop = m_whole.tabStop();
+        qint64 widest = 0;
+        qint64 line = 0; // whole pixels up to the last tab
+        qint64 run = 0;  // 64ths of a pixel since the last tab or line break
+        for (QChar ch : text) {
+            if (ch == u'\t') {
+                line += (run + 32) >> 6;
+                line = (line / tabStop + 1) * tabStop;
+                run = 0;
+            } else if (isLineBreak(ch.unicode())) {
+                widest = std::max(widest, line + ((run + 32) >> 6));
+                line = 0;
+                run = 0;
+            } else {
+                run += m_advance[ch.unicode()];
+            }
+        }
+        return int(std::max(widest, line + ((run + 32) >> 6)));
     }
 
-    // Draws a label's shown text (no line break, no tab), the left end of its cell at origin.x(),
-    // its baseline at origin.y(), where it can reach the columns from clipLeft to clipRight.
+    // Draws a label's shown text on one line, the left end of its cell at origin.x(), its
+    // baseline at origin.y(), where it can reach the columns from clipLeft to clipRight.
     void draw(QPainter& painter, QPoint origin, int row, int column, const QString& text, int clipLeft,
               int clipRight) const {
         if (!setSideBySide(row, column)) {
             painter.drawText(origin, text);
             return;
         }
+        const bool glyphs = m_glyphs && painter.transform().type() <= QTransform::TxTranslate;
+        const bool tabs = m_tabs[size_t(row * m_columns + column - 1)];
+        // The text engine's tab stops, every 80 pixels from the text's start on a 96-dpi
+        // picture, are only known to match here when the glyphs are placed by hand.
+        if (tabs && !(glyphs && painter.device()->logicalDpiX() == 96)) {
+            painter.drawText(origin, text);
+            return;
+        }
         const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype size = text.size();
+        const qint64 start = qint64(origin.x()) * 64;
+        // The place after a character whose cell starts at x.
+        auto next = [&](qint64 x, char16_t ch) {
+            if (ch == u'\t')
+                return start + ((x - start) / kTabStop64 + 1) * kTabStop64;
+            return x + m_advance[ch];
+        };
         const qint64 from = qint64(clipLeft) * 64 - m_reach64;
         const qint64 to = qint64(clipRight) * 64 + m_reach64;
         qsizetype first = size;
         qsizetype end = size;
         qint64 firstLeft = 0;
-        qint64 left = qint64(origin.x()) * 64; // left end of the current character's cell
+        qint64 left = start; // left end of the current character's cell
         qsizetype i = 0;
         for (; i < size; ++i) {
-            const qint64 right = left + m_advance[data[i]];
+            const qint64 right = next(left, data[i]);
             if (right > from) {
                 first = i;
                 firstLeft = left;
@@ -258,23 +320,28 @@ public:
                 end = i;
                 break;
             }
-            left += m_advance[data[i]];
+            left = next(left, data[i]);
         }
         if (first >= end)
             return;
-        if (m_glyphs && painter.transform().type() <= QTransform::TxTranslate) {
-            // The glyphs at their places, without shaping the text again.
-            QList<quint32> glyphs(end - first);
-            QList<QPointF> positions(end - first);
+        if (glyphs) {
+            // The glyphs at their places, without shaping the text again. Line breaks and tabs
+            // have no glyph.
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+            indexes.reserve(end - first);
+            positions.reserve(end - first);
             qint64 x = firstLeft;
             for (qsizetype k = first; k < end; ++k) {
-                glyphs[k - first] = m_glyph[data[k]];
-                positions[k - first] = QPointF(double(x) / 64.0, origin.y());
-                x += m_advance[data[k]];
+                if (!isLineBreak(data[k]) && data[k] != u'\t') {
+                    indexes.append(m_glyph[data[k]]);
+                    positions.append(QPointF(double(x) / 64.0, origin.y()));
+                }
+                x = next(x, data[k]);
             }
             QGlyphRun run;
             run.setRawFont(m_rawFont);
-            run.setGlyphIndexes(glyphs);
+            run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             painter.drawGlyphRun(QPointF(0.0, 0.0), run);
         } else if (first == 0 && end == size) {
@@ -306,12 +373,14 @@ private:
         m_rawFont = QRawFont::fromFont(font);
         if (!m_rawFont.isValid())
             return;
-        const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(characters);
-        if (glyphs.size() != characters.size())
+        QString drawn = characters;
+        drawn.removeIf([](QChar ch) { return isLineBreak(ch.unicode()); });
+        const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(drawn);
+        if (glyphs.size() != drawn.size())
             return;
         const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < characters.size(); ++i) {
-            const char16_t ch = characters.at(i).unicode();
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            const char16_t ch = drawn.at(i).unicode();
             if (glyphs.at(i) == 0 || std::llround(advances.at(i).x() * 64.0) != m_advance[ch])
                 return;
             m_glyph[ch] = glyphs.at(i);
@@ -323,6 +392,8 @@ private:
     const TextMeasure& m_whole;
     int m_columns;
     std::vector<bool> m_simple; // per row and column: the shown text holds simple characters only
+    std::vector<bool> m_breaks; // per row and column: the shown text holds line breaks
+    std::vector<bool> m_tabs;   // per row and column: the shown text holds tabs
     std::array<int, 256> m_advance;
     bool m_additive = false;
     qint64 m_reach64 = 0;
@@ -358,14 +429,18 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
         if (label.text.isEmpty())
             continue;
         // The cell and its shown text differ at most by a letter: either both hold line breaks
-        // or tabs or neither, and a text without them is one line high.
-        const bool plain = labels.setSideBySide(pass.row, c) || !hasLineBreakOrTab(s);
-        const int width = plain ? labels.width(pass.row, c, label.text) : measure.measure(label.text).width();
-        const int textHeight = plain ? measure.lineHeight() : measure.height(s);
+        // or tabs or neither, and a text without line breaks is one line high. A label set side
+        // by side counts its tabs and lines itself; any other is measured whole when it holds
+        // line breaks or tabs.
+        const bool sideBySide = labels.setSideBySide(pass.row, c);
+        const bool lines = sideBySide ? labels.hasLineBreak(pass.row, c) : hasLineBreakOrTab(s);
+        const int width = sideBySide || !lines ? labels.width(pass.row, c, label.text)
+                                               : measure.measure(label.text).width();
+        const int textHeight = lines ? measure.height(s) : measure.lineHeight();
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (textHeight - 2);
         const QPoint origin(X - width / 2, top + measure.ascent());
-        if (plain)
+        if (sideBySide)
             labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
         else
             painter.drawText(origin, label.text);

@@ -670,6 +670,12 @@ void TestStripRenderer::labelsAsDrawnWhole_data() {
     QTest::newRow("ligature candidates") << "fifty fine flags ffi ffl" << italic30 << 40 << L;
     QTest::newRow("tabs") << "12\t345\t\t6" << bold22 << 40 << L;
     QTest::newRow("line breaks") << "300\r\n12 m\n4" << bold22 << 40 << R;
+    QTest::newRow("line breaks, lone CR") << "300\r12 m\r\r4" << italic30 << 40 << L;
+    QTest::newRow("line breaks, very long") << (sixty + "\r\n").repeated(80) << bold22 << 40 << L;
+    QTest::newRow("line breaks and tabs") << "300\n12\t4" << bold22 << 40 << R;
+    QTest::newRow("tabs, very long") << (sixty + "\t").repeated(60) << bold22 << 40 << L;
+    QTest::newRow("tabs, italic, on a stop") << "\t\t1234567\t8\t\t\t9" << italic30 << 40 << R;
+    QTest::newRow("tabs and beyond Latin-1") << QString::fromUtf8("300\t\u20ac 12\t4") << bold22 << 40 << L;
     QTest::newRow("combining marks") << QString::fromUtf8("e\u0301te\u0301 300 a\u0308\u0323") << bold22 << 40
                                      << L;
     QTest::newRow("surrogate pairs") << QString::fromUtf8("300 \U0001F3AF m \U0001D400") << bold22 << 40 << L;
