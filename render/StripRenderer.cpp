@@ -156,22 +156,123 @@ bool isSimple(QChar ch) {
     return u - 0x20u < 0x5Fu || u - 0xA0u < 0x60u || isLineBreak(char16_t(u)) || u == u'\t';
 }
 
+// Characters beyond Latin-1 that are set on their own: letters, digits, punctuation and symbols
+// written left to right or neutral, of scripts without contextual forms. Marks, format and
+// control characters, surrogates, right-to-left scripts and scripts whose letters join or
+// combine are not.
+bool isSimpleBeyondLatin1(char16_t u) {
+    static const std::vector<bool> table = [] {
+        std::vector<bool> simple(0x10000);
+        for (char32_t code = 0x100; code < 0x10000; ++code) {
+            if (QChar::isSurrogate(code))
+                continue;
+            switch (QChar::category(code)) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate:
+            case QChar::Other_NotAssigned:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph:
+                continue;
+            default:
+                break;
+            }
+            switch (QChar::direction(code)) {
+            case QChar::DirL:
+            case QChar::DirEN:
+            case QChar::DirES:
+            case QChar::DirET:
+            case QChar::DirCS:
+            case QChar::DirON:
+            case QChar::DirWS:
+                break;
+            default:
+                continue;
+            }
+            switch (QChar::script(code)) {
+            case QChar::Script_Common:
+            case QChar::Script_Latin:
+            case QChar::Script_Greek:
+            case QChar::Script_Cyrillic:
+            case QChar::Script_Han:
+            case QChar::Script_Hiragana:
+            case QChar::Script_Katakana:
+                simple[code] = true;
+                break;
+            case QChar::Script_Hangul: // precomposed syllables only, not the joining letters
+                simple[code] = code >= 0xAC00 && code <= 0xD7A3;
+                break;
+            default:
+                break;
+            }
+        }
+        return simple;
+    }();
+    return table[u];
+}
+
+// A set of pairs of characters (a << 16 | b), open addressing.
+class PairSet {
+public:
+    PairSet() : m_slots(1024, 0) {}
+    qsizetype size() const { return m_size; }
+    void insert(uint32_t pair) {
+        const uint32_t key = pair + 1; // 0 marks an empty slot; no pair is 0xFFFFFFFF
+        size_t slot = hash(key) & (m_slots.size() - 1);
+        while (m_slots[slot] != 0) {
+            if (m_slots[slot] == key)
+                return;
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        m_slots[slot] = key;
+        if (++m_size * 2 > qsizetype(m_slots.size()))
+            grow();
+    }
+    template <typename Visit> void forEach(Visit visit) const {
+        for (uint32_t key : m_slots)
+            if (key != 0)
+                visit(key - 1);
+    }
+
+private:
+    static size_t hash(uint32_t key) { return size_t(key) * 0x9E3779B97F4A7C15ull >> 20; }
+    void grow() {
+        std::vector<uint32_t> old(m_slots.size() * 2, 0);
+        old.swap(m_slots);
+        m_size = 0;
+        for (uint32_t key : old)
+            if (key != 0)
+                insert(key - 1);
+    }
+    std::vector<uint32_t> m_slots;
+    qsizetype m_size = 0;
+};
+
 // Widths and drawing of the label texts of one drawing, each as the whole text gives them.
 //
 // Measuring a text shapes it, which costs about a third of drawing it, and a long text costs in
-// proportion to its length at every redraw. Labels are mostly digits, blanks and Latin letters:
-// when the font sets these characters side by side with neither kerning nor ligature nor
-// contextual form, a label's width is the sum of its characters' advances and each character
-// stands at the sum of the advances before it. Whether the font does is checked once per
-// drawing: every character and every pair of neighbouring characters that the labels hold is
-// written into one text, which is shaped and compared with the sum of its advances. Such labels
-// are measured by summing advances, exactly (advances are whole 64ths of a pixel), and only the
-// characters that can reach the picture are drawn, at the places the whole text gives them.
-// Labels holding other characters (tabs, line breaks, combining marks, right-to-left scripts and
-// so on), or all labels when the check fails, are measured and drawn whole.
+// proportion to its length at every redraw. Most labels hold characters that the font sets side
+// by side: with neither kerning nor ligature nor contextual form, a label's width is the sum of
+// its characters' advances and each character stands at the sum of the advances before it (line
+// breaks, which the text engine sets on one line, having none, and tabs moving on to the text
+// engine's tab stops). Whether the font does is checked once per drawing: every character and
+// every pair of neighbouring characters that the labels hold is written into one text, which is
+// shaped and compared with the sum of its advances. Such labels are measured by summing
+// advances, exactly (advances are whole 64ths of a pixel), and only the characters that can
+// reach the picture are drawn, at the places the whole text gives them, as glyphs of the font
+// when it holds them all. Labels holding other characters (combining marks, surrogate pairs,
+// right-to-left or joining scripts, format and control characters), labels beyond a few thousand
+// different pairs of such characters, or all labels when the check fails, are measured and drawn
+// whole.
 class LabelSetter {
     // The text engine's tab stops on a 96-dpi picture, in 64ths of a pixel.
     static constexpr qint64 kTabStop64 = 80 * 64;
+    // Beyond this many different pairs of characters outside Latin-1, the labels that hold them
+    // are measured whole.
+    static constexpr qsizetype kMaxWidePairs = 4096;
 
 public:
     LabelSetter(const StripScene& scene, const QFont& font, const TextMeasure& whole,
@@ -179,10 +280,11 @@ public:
         : m_metrics(font, measuringDevice()), m_whole(whole), m_columns(std::max(scene.clicks, 0)),
           m_simple(size_t(3 * m_columns), false), m_breaks(size_t(3 * m_columns), false),
           m_tabs(size_t(3 * m_columns), false) {
-        m_advance.fill(-1);
         // The characters and pairs of neighbouring characters that the simple labels hold.
         std::vector<uint8_t> pairs(256 * 256);
-        std::array<uint8_t, 256> characters{};
+        PairSet widePairs; // pairs with a character beyond Latin-1
+        std::vector<size_t> wideLabels;
+        std::vector<uint8_t> characters(256);
         for (int row : rows) {
             for (int c = 1; c <= m_columns; ++c) {
                 const QString text = shownLabel(cell(scene, row, c)).text;
@@ -191,33 +293,64 @@ public:
                 bool simple = true;
                 bool breaks = false;
                 bool tabs = false;
+                bool wide = false;
                 for (qsizetype i = 0; i < size; ++i) {
-                    simple &= isSimple(QChar(data[i]));
-                    breaks |= isLineBreak(data[i]);
-                    tabs |= data[i] == u'\t';
+                    const char16_t u = data[i];
+                    if (u < 0x100) {
+                        simple &= isSimple(QChar(u));
+                        breaks |= isLineBreak(u);
+                        tabs |= u == u'\t';
+                    } else {
+                        wide = true;
+                        simple &= isSimpleBeyondLatin1(u);
+                    }
                 }
-                m_simple[size_t(row * m_columns + c - 1)] = simple;
-                m_breaks[size_t(row * m_columns + c - 1)] = breaks;
-                m_tabs[size_t(row * m_columns + c - 1)] = tabs;
+                const size_t label = size_t(row * m_columns + c - 1);
+                m_simple[label] = simple;
+                m_breaks[label] = breaks;
+                m_tabs[label] = tabs;
                 if (!simple || size == 0)
                     continue;
-                for (qsizetype i = 0; i + 1 < size; ++i)
-                    pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
+                if (wide) {
+                    wideLabels.push_back(label);
+                    characters.resize(0x10000);
+                    for (qsizetype i = 0; i + 1 < size; ++i) {
+                        if (data[i] < 0x100 && data[i + 1] < 0x100)
+                            pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
+                        else
+                            widePairs.insert(uint32_t(data[i]) << 16 | data[i + 1]);
+                    }
+                } else {
+                    for (qsizetype i = 0; i + 1 < size; ++i)
+                        pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
+                }
                 characters[data[size - 1]] = 1;
             }
+        }
+        // Checking very many pairs would cost more than measuring the labels whole.
+        if (widePairs.size() > kMaxWidePairs) {
+            for (size_t label : wideLabels)
+                m_simple[label] = false;
+            widePairs = PairSet();
         }
         // A tab ends the run of characters the text engine shapes together: the characters on
         // either side of it are set as if it were not there, so it takes no part in the check.
         QString check;
-        for (size_t pair = 0; pair < pairs.size(); ++pair) {
-            if (pairs[pair] && pair / 256 != u'\t' && pair % 256 != u'\t') {
-                characters[pair / 256] = 1;
-                check.append(QChar(char16_t(pair / 256))).append(QChar(char16_t(pair % 256)));
-            }
-        }
+        auto checkPair = [&](char16_t a, char16_t b) {
+            if (a == u'\t' || b == u'\t')
+                return;
+            characters[a] = 1;
+            check.append(QChar(a)).append(QChar(b));
+        };
+        for (size_t pair = 0; pair < pairs.size(); ++pair)
+            if (pairs[pair])
+                checkPair(char16_t(pair / 256), char16_t(pair % 256));
+        widePairs.forEach([&](uint32_t pair) { checkPair(char16_t(pair >> 16), char16_t(pair & 0xFFFF)); });
         for (size_t ch = 0; ch < characters.size(); ++ch)
             if (characters[ch] && ch != u'\t')
                 check.append(QChar(char16_t(ch)));
+        m_advance.assign(characters.size(), -1);
+        m_glyph.assign(characters.size(), 0);
         m_advance[u'\t'] = 0; // tabs are placed by their stops
         m_additive = true;
         for (QChar ch : std::as_const(check)) {
@@ -394,11 +527,12 @@ private:
     std::vector<bool> m_simple; // per row and column: the shown text holds simple characters only
     std::vector<bool> m_breaks; // per row and column: the shown text holds line breaks
     std::vector<bool> m_tabs;   // per row and column: the shown text holds tabs
-    std::array<int, 256> m_advance;
+    std::vector<int> m_advance; // per character, in 64ths of a pixel
+
     bool m_additive = false;
     qint64 m_reach64 = 0;
     QRawFont m_rawFont;
-    std::array<quint32, 256> m_glyph{};
+    std::vector<quint32> m_glyph;
     bool m_glyphs = false;
 };
 

@@ -686,6 +686,11 @@ void TestStripRenderer::labelsAsDrawnWhole_data() {
         << QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 300 ").repeated(200) << bold22 << 40 << R;
     QTest::newRow("beyond Latin-1, very long")
         << QString::fromUtf8("\u20ac250 \u2192 \u03a9 ").repeated(300) << bold22 << 40 << L;
+    QTest::newRow("other scripts and symbols, very long")
+        << QString::fromUtf8("\u8ddd\u96e2 300 \u043c \u03a9\u03bc \u2248 \u00bd \u2116 \u2030 \uac00 ")
+               .repeated(100)
+        << small << 40 << R;
+    QTest::newRow("fallback font") << QString::fromUtf8("\u2603 \u263a 300 \u2665") << bold22 << 40 << L;
     QTest::newRow("control characters") << QString::fromUtf8("12\u0001 3\u200b4\u00ad5") << bold22 << 40 << L;
 }
 
