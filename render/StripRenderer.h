@@ -62,8 +62,9 @@ QImage DrawSurveyFrame(const StripScene& scene);
 // drawing cut at the picture's edges. Lines and fills are vector rectangles that cover what the
 // picture stretched by the factor covers; texts are drawn as text, in the picture's fonts
 // scaled by the factor, where the picture has them. At factor 1 on a 96-dpi picture they draw
-// exactly what DrawStrip and DrawSurveyFrame return. They fit the painter callbacks of scaled
-// printing: [&](QPainter& p, double f) { paintStrip(p, scene, f); }.
+// exactly what DrawStrip and DrawSurveyFrame return. A painter that is already scaled to picture
+// coordinates, as printSceneAtScale (print/ImagePrinting.h) hands its callbacks, takes factor 1:
+// [&](QPainter& p, double) { paintStrip(p, scene, 1.0); }.
 void paintStrip(QPainter& painter, const StripScene& scene, double factor);
 void paintSurveyFrame(QPainter& painter, const StripScene& scene, double factor);
 

@@ -1,7 +1,13 @@
 #include "print/CalibrationPattern.h"
+#include "print/ImagePrinting.h"
 #include "render/StripRenderer.h"
 
+#include <QImageReader>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -149,6 +155,7 @@ private slots:
     void surveyFrame();
     void calibrationPattern();
     void textsScaled();
+    void scaledPrintingCallback();
 };
 
 void TestPaintScale::unchangedAtOne_data() {
@@ -298,6 +305,43 @@ void TestPaintScale::textsScaled() {
     };
     QCOMPARE(shortRuns(stretchedImage), 0);
     QVERIFY(shortRuns(crispImage) > 20);
+}
+
+// Through scaled printing, whose callback gets a painter already scaled to picture coordinates:
+// the survey frame's tick run on a 600-dpi page spans 937 picture pixels times the factor.
+void TestPaintScale::scaledPrintingCallback() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frame.pdf"));
+    StripScene scene = workedExample(MarkingDirection::Leftward);
+    scene.colours[VerticalLine] = 0x0080FFFF; // light, so that only ticks and borders are dark
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageOrientation(QPageLayout::Landscape);
+        printSceneAtScale(writer, QSize(kW, kH), kFactor,
+                          [&](QPainter& painter, double) { paintSurveyFrame(painter, scene, 1.0); });
+    }
+    QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                               QStringLiteral("-H"), QStringLiteral("2000"), QStringLiteral("-singlefile"),
+                               path, dir.filePath(QStringLiteral("page"))}) == 0);
+    QImageReader::setAllocationLimit(0);
+    const QImage page(dir.filePath(QStringLiteral("page.pgm")));
+    QVERIFY(!page.isNull());
+    // The row through the middle of the strip: find it as the one with 41 dark runs.
+    QList<int> starts;
+    for (int y = 0; y < page.height() && starts.size() != kN + 1; ++y) {
+        starts.clear();
+        const uchar* row = page.constScanLine(y);
+        for (int x = 1; x < page.width(); ++x)
+            if (row[x] < 128 && row[x - 1] >= 128)
+                starts.append(x);
+    }
+    QCOMPARE(starts.size(), kN + 1);
+    const double run = starts.last() - starts.first();
+    QVERIFY2(std::abs(run - 937 * kFactor) <= 1.5, qPrintable(QString::number(run)));
 }
 
 QTEST_MAIN(TestPaintScale)
