@@ -690,6 +690,7 @@ RtfReadResult Reader::run() {
                                       : kNoParam;
                 if (length > kMaxWordLength) {
                     // No control word is that long: read as an unknown one.
+                    m_badInput = true;
                     flushBytes();
                     m_ignorable = false;
                     m_groupStart = false;
@@ -699,6 +700,8 @@ RtfReadResult Reader::run() {
                 if (word == "bin" && hasParam) {
                     // Binary data: the parameter counts the raw bytes that follow.
                     flushBytes();
+                    if (value < 0 || value > n - i)
+                        m_badInput = true;
                     const qsizetype skip = qBound<qint64>(0, value, n - i);
                     i += skip;
                     m_groupStart = false;
@@ -727,7 +730,7 @@ RtfReadResult Reader::run() {
                 if (hi < 0 || lo < 0) {
                     // Not an escape: read the characters as they are.
                     m_badInput = true;
-                    ++i;
+
                     continue;
                 }
                 const char b = char(hi * 16 + lo);
@@ -738,7 +741,10 @@ RtfReadResult Reader::run() {
                 controlSymbol(d);
                 ++i;
             }
-        } else if (c == '\r' || c == '\n' || c == '\0') {
+        } else if (c == '\r' || c == '\n') {
+            ++i;
+        } else if (c == '\0') {
+            m_badInput = true; // no zero byte belongs in rich text
             ++i;
         } else {
             const qsizetype start = i;
@@ -792,6 +798,14 @@ void Reader::closeGroup() {
     if (m_stack.size() <= 1) {
         m_badInput = true; // a brace closes a group that was never opened
         return;
+    }
+    if (m_stack.size() == 2 && st().dest == Dest::Body) {
+        // The document's group ends: its last paragraph keeps the properties in force here.
+        flushText();
+        if (m_paraHasContent) {
+            applyBlockFormat();
+            m_paraHasContent = false;
+        }
     }
     const State closing = m_stack.takeLast();
     switch (closing.dest) {
@@ -1218,7 +1232,9 @@ void Reader::controlWord(const QByteArray& word, int param, bool hasParam) {
         break;
     // tables
     case W_Trowd:
+        // A row definition starts a table row, also for writers that leave out \intbl.
         m_cellx.clear();
+        s.pa.inTable = true;
         break;
     case W_Cellx:
         if (m_cellx.size() < kMaxColumns)
@@ -1231,6 +1247,7 @@ void Reader::controlWord(const QByteArray& word, int param, bool hasParam) {
     case W_Row:
         if (s.dest == Dest::Body)
             endRow();
+        s.pa.inTable = false;
         break;
     default:
         break;
@@ -1536,6 +1553,7 @@ void Reader::prepareBlock() {
         if (m_col + 1 >= m_table->columns()) {
             if (m_table->columns() >= kMaxColumns) {
                 // Too many cells: the rest of the row shares the last one.
+                m_badInput = true;
                 m_pending.append(u'\t');
                 return;
             }
