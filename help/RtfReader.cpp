@@ -1644,6 +1644,10 @@ void Reader::applyBlockFormat() {
         key = (qint64(2) << 40) | (qint64(-style) << 8) | level;
     }
 
+    // The paragraph's own character format sizes its list marker and, when empty, its height.
+    const QTextBlock::iterator first = m_cursor.block().begin();
+    m_cursor.setBlockCharFormat(first.atEnd() ? charFormat() : first.fragment().charFormat());
+
     if (style == QTextListFormat::ListStyleUndefined) {
         m_cursor.setBlockFormat(f);
         for (ListSlot& slot : m_lists)
