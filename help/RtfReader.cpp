@@ -15,6 +15,7 @@
 #include <QTextTable>
 #include <QVector>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -29,6 +30,8 @@ constexpr int kMaxTableEntries = 4096; // fonts, colours, lists
 constexpr int kMaxNameLength = 256;    // font name
 constexpr int kMaxMarkerLength = 32;   // bullet or number text of a list item
 constexpr int kMaxColumns = 63;        // table columns; further cells share the last one
+constexpr int kMaxRows = 100;          // rows of one table; further rows start a new table
+constexpr int kMaxListItems = 256;     // items of one list; further items start a new list
 constexpr int kMaxUnicodeSkip = 16;    // \ucN
 constexpr int kMaxListLevel = 8;
 constexpr int kMaxTwips = 31680; // 22 inches
@@ -618,9 +621,15 @@ private:
     struct ListSlot {
         qint64 key = 0;
         QTextList* list = nullptr;
+        int items = 0;
     };
+    // Lists of paragraphs numbered by \pn or by their marker alone, by level; a paragraph of
+    // another kind ends them.
     ListSlot m_lists[kMaxListLevel + 1];
-    QHash<qint64, QTextList*> m_lsLists;
+    // Lists of each \ls number, by level: they go on across other paragraphs.
+    QHash<int, std::array<ListSlot, kMaxListLevel + 1>> m_lsLists;
+    // The cursor's block is the one that follows a table.
+    bool m_afterTable = false;
 
     QVector<int> m_cellx;
     QTextTable* m_table = nullptr;
@@ -632,6 +641,12 @@ private:
 
 RtfReadResult Reader::run() {
     m_doc.clear();
+    // One edit for the whole reading: the document updates its frames and layout once, at the end,
+    // and keeps no undo steps.
+    const bool undo = m_doc.isUndoRedoEnabled();
+    m_doc.setUndoRedoEnabled(false);
+    QTextCursor edit(&m_doc);
+    edit.beginEditBlock();
     m_cursor = QTextCursor(&m_doc);
     m_stack.reserve(64);
     m_stack.append(State());
@@ -767,10 +782,11 @@ RtfReadResult Reader::run() {
         applyBlockFormat();
     } else if (!m_table && m_cursor.block() == m_doc.lastBlock() && m_cursor.block().length() == 1) {
         // The paragraph mark that ends the document leaves an empty block behind it: drop it.
-        const QTextBlock previous = m_cursor.block().previous();
-        if (previous.isValid() && !QTextCursor(previous).currentTable())
+        if (m_cursor.block().previous().isValid() && !m_afterTable)
             m_cursor.deletePreviousChar();
     }
+    edit.endEditBlock();
+    m_doc.setUndoRedoEnabled(undo);
     m_result.complete = m_result.rtf && !m_badInput && !m_result.depthLimited;
     return m_result;
 }
@@ -1487,9 +1503,9 @@ void Reader::leaveTable() {
     if (!m_table)
         return;
     flushText();
-    m_cursor = m_table->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
+    m_afterTable = true;
     m_cellPending = false;
     m_rowPending = false;
     m_paraHasContent = false;
@@ -1504,16 +1520,20 @@ void Reader::prepareBlock() {
             leaveTable();
         return;
     }
+    if (m_table && m_rowPending && m_row + 1 >= kMaxRows) {
+        leaveTable();
+    }
     if (!m_table) {
         flushText();
         if (m_paraHasContent || m_cursor.block().length() > 1) {
             applyBlockFormat();
             m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            m_afterTable = false;
         }
         // The table takes the place of the empty paragraph under the cursor.
-        const QTextBlock above = m_cursor.block().previous();
-        if (above.isValid() && !QTextCursor(above).currentTable() && !m_cursor.currentList())
+        if (m_cursor.block().previous().isValid() && !m_afterTable && !m_cursor.currentList())
             m_cursor.deletePreviousChar();
+        m_afterTable = false;
         const int columns = qMax(1, int(m_cellx.size()));
         QTextTableFormat format;
         format.setBorder(1);
@@ -1570,6 +1590,7 @@ void Reader::endParagraph() {
     flushText();
     applyBlockFormat();
     m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    m_afterTable = false;
     ++m_result.paragraphs;
     m_paraHasContent = false;
 }
@@ -1660,34 +1681,28 @@ void Reader::applyBlockFormat() {
     f.setTextIndent(0);
     f.setIndent(0);
     m_cursor.setBlockFormat(f);
-    for (int l = level + 1; l <= kMaxListLevel; ++l)
-        m_lists[l] = ListSlot();
-    QTextList* list = nullptr;
+    ListSlot* levelSlots = m_lists;
     if (numberedByLs) {
         // Paragraphs of the same list number continue its numbering, also across other paragraphs.
-        for (auto it = m_lsLists.begin(); it != m_lsLists.end();) {
-            if ((it.key() >> 8) == pa.ls && (it.key() & 0xFF) > level)
-                it = m_lsLists.erase(it);
-            else
-                ++it;
-        }
-        list = m_lsLists.value(key);
-    } else if (m_lists[level].key == key) {
-        list = m_lists[level].list;
+        if (!m_lsLists.contains(pa.ls) && m_lsLists.size() >= kMaxTableEntries)
+            m_lsLists.clear();
+        levelSlots = m_lsLists[pa.ls].data();
     }
-    if (list && list->document() == &m_doc) {
-        list->add(m_cursor.block());
-    } else {
-        QTextListFormat lf;
-        lf.setStyle(QTextListFormat::Style(style));
-        lf.setIndent(level + 1);
-        if (style != QTextListFormat::ListDisc && marker.trimmed().endsWith(u')'))
-            lf.setNumberSuffix(u")"_s);
-        list = m_cursor.createList(lf);
-        if (numberedByLs && m_lsLists.size() < kMaxTableEntries)
-            m_lsLists.insert(key, list);
+    // A new item at a level restarts the levels below it.
+    for (int l = level + 1; l <= kMaxListLevel; ++l)
+        levelSlots[l] = ListSlot();
+    ListSlot& entry = levelSlots[level];
+    if (entry.list && entry.key == key && entry.items < kMaxListItems) {
+        entry.list->add(m_cursor.block());
+        ++entry.items;
+        return;
     }
-    m_lists[level] = ListSlot{key, list};
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::Style(style));
+    lf.setIndent(level + 1);
+    if (style != QTextListFormat::ListDisc && marker.trimmed().endsWith(u')'))
+        lf.setNumberSuffix(u")"_s);
+    entry = ListSlot{key, m_cursor.createList(lf), 1};
 }
 
 } // namespace

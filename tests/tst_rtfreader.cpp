@@ -67,6 +67,7 @@ private slots:
     void tables();
     void malformed_data();
     void malformed();
+    void longTablesAndListsKeepEverything();
     void readsAgainIntoAFilledDocument();
     void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
@@ -528,6 +529,33 @@ void TestRtfReader::malformed() {
         QVERIFY(table->columns() < 100);
         QCOMPARE(read.text().count(u'x'), 1000);
     }
+}
+
+void TestRtfReader::longTablesAndListsKeepEverything() {
+    // Long tables are laid out as several tables, long lists as several lists: nothing is lost.
+    QByteArray rtf = "{\\rtf1 ";
+    for (int r = 0; r < 250; ++r)
+        rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl r" + QByteArray::number(r) + "\\cell x\\cell\\row";
+    rtf += "\\pard ";
+    for (int i = 0; i < 300; ++i)
+        rtf += "{\\listtext " + QByteArray::number(i + 1) + ".\\tab}\\pard\\ls1 item" +
+               QByteArray::number(i) + "\\par";
+    rtf += "}";
+    const Read read(rtf);
+    QVERIFY(read.result.complete);
+    QCOMPARE(read.result.tables, 3);
+    const QString text = read.text();
+    for (int r = 0; r < 250; ++r)
+        QVERIFY(text.contains(u"r%1"_s.arg(r)));
+    int items = 0;
+    for (QTextBlock block = read.document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(u"item"_s))
+            continue;
+        ++items;
+        QVERIFY(block.textList());
+        QCOMPARE(block.textList()->format().style(), QTextListFormat::ListDecimal);
+    }
+    QCOMPARE(items, 300);
 }
 
 void TestRtfReader::readsAgainIntoAFilledDocument() {
