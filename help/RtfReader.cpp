@@ -307,6 +307,7 @@ enum Word : int {
     W_Ilvl,
     // tables
     W_Trowd,
+    W_ClCbPat,
     W_Cellx,
     W_Cell,
     W_Row,
@@ -498,6 +499,7 @@ const QHash<QByteArray, int>& wordTable() {
             {"ilvl", W_Ilvl},
             // tables
             {"trowd", W_Trowd},
+            {"clcbpat", W_ClCbPat},
             {"cellx", W_Cellx},
             {"cell", W_Cell},
             {"row", W_Row},
@@ -563,6 +565,8 @@ private:
     void flushText();
     void prepareBlock();
     void endParagraph();
+    void enterCell();
+    void shadeCell(QTextTableCell cell, int column);
     void endCell();
     void endRow();
     void applyBlockFormat();
@@ -631,7 +635,9 @@ private:
     // The cursor's block is the one that follows a table.
     bool m_afterTable = false;
 
-    QVector<int> m_cellx;
+    QVector<int> m_cellx;      // right edges of the cells of the row defined last, in twips
+    QVector<int> m_cellShades; // their background colours, colour table indexes
+    int m_shade = 0;
     QTextTable* m_table = nullptr;
     int m_row = 0;
     int m_col = 0;
@@ -1250,11 +1256,19 @@ void Reader::controlWord(const QByteArray& word, int param, bool hasParam) {
     case W_Trowd:
         // A row definition starts a table row, also for writers that leave out \intbl.
         m_cellx.clear();
+        m_cellShades.clear();
+        m_shade = 0;
         s.pa.inTable = true;
         break;
+    case W_ClCbPat:
+        m_shade = clampInt(value, 0, kMaxTableEntries);
+        break;
     case W_Cellx:
-        if (m_cellx.size() < kMaxColumns)
+        if (m_cellx.size() < kMaxColumns) {
             m_cellx.append(clampInt(value, 0, kMaxTwips));
+            m_cellShades.append(m_shade);
+        }
+        m_shade = 0;
         break;
     case W_Cell:
         if (s.dest == Dest::Body)
@@ -1551,6 +1565,7 @@ void Reader::prepareBlock() {
         if (!widths.isEmpty())
             format.setColumnWidthConstraints(widths);
         m_table = m_cursor.insertTable(1, columns, format);
+        shadeCell(m_table->cellAt(0, 0), 0);
         ++m_result.tables;
         m_row = 0;
         m_col = 0;
@@ -1564,7 +1579,7 @@ void Reader::prepareBlock() {
         m_table->appendRows(1);
         ++m_row;
         m_col = 0;
-        m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
+        enterCell();
         m_rowPending = false;
         m_cellPending = false;
         m_paraHasContent = false;
@@ -1580,9 +1595,25 @@ void Reader::prepareBlock() {
             m_table->appendColumns(1);
         }
         ++m_col;
-        m_cursor = m_table->cellAt(m_row, m_col).firstCursorPosition();
+        enterCell();
         m_paraHasContent = false;
     }
+}
+
+// Moves the cursor into the cell at m_row, m_col and gives the cell its background.
+void Reader::enterCell() {
+    const QTextTableCell cell = m_table->cellAt(m_row, m_col);
+    m_cursor = cell.firstCursorPosition();
+    shadeCell(cell, m_col);
+}
+
+void Reader::shadeCell(QTextTableCell cell, int column) {
+    const QColor shade = column < m_cellShades.size() ? colour(m_cellShades.at(column)) : QColor();
+    if (!shade.isValid())
+        return;
+    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    format.setBackground(shade);
+    cell.setFormat(format);
 }
 
 void Reader::endParagraph() {
@@ -1667,7 +1698,14 @@ void Reader::applyBlockFormat() {
 
     // The paragraph's own character format sizes its list marker and, when empty, its height.
     const QTextBlock::iterator first = m_cursor.block().begin();
-    m_cursor.setBlockCharFormat(first.atEnd() ? charFormat() : first.fragment().charFormat());
+    QTextCharFormat blockChar = first.atEnd() ? charFormat() : first.fragment().charFormat();
+    if (m_table) {
+        // In a cell the first paragraph's mark also holds the cell's format: keep its background.
+        blockChar.clearBackground();
+        m_cursor.mergeBlockCharFormat(blockChar);
+    } else {
+        m_cursor.setBlockCharFormat(blockChar);
+    }
 
     if (style == QTextListFormat::ListStyleUndefined) {
         m_cursor.setBlockFormat(f);

@@ -624,6 +624,15 @@ void TestRtfReader::userGuideReadsCompletely() {
     QCOMPARE(headings, 1);
     QVERIFY(bullets > 0);
     QVERIFY(numbers > 0);
+
+    // The shortcut table's heading row is shaded, its other rows are not.
+    QTextTable* table = nullptr;
+    for (QTextBlock block = document.begin(); block.isValid() && !table; block = block.next())
+        table = QTextCursor(block).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), u"Touche"_s);
+    QCOMPARE(table->cellAt(0, 1).format().background().color(), QColor(220, 230, 241));
+    QCOMPARE(table->cellAt(1, 1).format().background().style(), Qt::NoBrush);
 }
 
 QTEST_MAIN(TestRtfReader)
