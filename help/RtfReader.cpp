@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -624,7 +625,8 @@ private:
 
     struct ListSlot {
         qint64 key = 0;
-        QTextList* list = nullptr;
+        // The document deletes a list when its last paragraph leaves it.
+        QPointer<QTextList> list;
         int items = 0;
     };
     // Lists of paragraphs numbered by \pn or by their marker alone, by level; a paragraph of

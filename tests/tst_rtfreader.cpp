@@ -507,6 +507,14 @@ void TestRtfReader::malformed_data() {
         manyCells += "x\\cell ";
     manyCells += "\\row}";
     QTest::newRow("a thousand cells in a row") << manyCells << QString() << true;
+    // Paragraphs past the column limit share one cell: one that was a list item and no longer is
+    // leaves its list empty, and the document deletes it.
+    QByteArray sharedCell = "{\\rtf1\\trowd\\cellx100\\pard\\intbl ";
+    for (int i = 0; i < 63; ++i)
+        sharedCell += "x\\cell ";
+    sharedCell += "{\\listtext 1.\\tab}\\ls1 y\\cell \\pard\\intbl z\\cell "
+                  "{\\listtext 2.\\tab}\\pard\\intbl\\ls1 w\\cell\\row}";
+    QTest::newRow("list items sharing the last cell") << sharedCell << QString() << true;
 }
 
 void TestRtfReader::malformed() {
