@@ -50,6 +50,12 @@ QPushButton* button(const char* name, const QString& caption) {
 } // namespace
 
 TfrmMain::TfrmMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+    // Unless the program chose other folders, the settings file and the turret files live in
+    // the program folder.
+    if (m_state.SettingsDir.isEmpty())
+        m_state.SettingsDir = m_state.AppDir;
+    if (m_state.TurretFileDir.isEmpty())
+        m_state.TurretFileDir = m_state.AppDir;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -507,12 +513,12 @@ void TfrmMain::FormCreate() {
         QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
                        "version ") +
         m_state.AppVersion);
-    PrepareSettingsFile(m_state.AppDir);
+    PrepareSettingsFile(m_state.SettingsDir);
 
     LoadedSettings loaded;
     std::optional<Failure> failure;
     try {
-        LoadSettings(m_state.AppDir, loaded);
+        LoadSettings(m_state.SettingsDir, loaded);
     } catch (const Failure& f) {
         failure = f;
     }
@@ -627,7 +633,7 @@ void TfrmMain::FormActivate() {
         setPrintEnabled(false);
     btnMAJBandeEtalonnage->setFocus();
 
-    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.AppDir) == QLatin1String("1"));
+    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));
     sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
     UpDownLigneHorizontale->setPosition(m_state.HorizontalLineWidth);
     sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
@@ -650,14 +656,15 @@ void TfrmMain::FormDestroy() {
     s.lastFile = m_state.CurrentFilePath;
     s.lastFullCalibrationText = m_state.LastFullCalibrationText;
     s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
-    SaveSettings(m_state.AppDir, s);
+    SaveSettings(m_state.SettingsDir, s);
 }
 
 void TfrmMain::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     // The window can't be maximised: a window manager that offers it anyway (a double click on
     // the title bar) gets the normal window back, so the bounds stay those the user set.
-    if (e->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (e->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         QMetaObject::invokeMethod(
             this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
             Qt::QueuedConnection);

@@ -1,3 +1,4 @@
+#include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/TfrmMain.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
     // The program's shared variables, handed to each window that needs them.
     ProgramState state;
     state.AppDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    state.SettingsDir = ProgramFolders::settingsFolder(state.AppDir, ProgramFolders::userConfigFolder());
+    state.TurretFileDir = ProgramFolders::turretFileFolder(state.AppDir);
     TfrmMain frmMain(state);
     TfrmAbout frmAbout(state, &frmMain);
     TfrmAide frmAide(state, &frmMain);

@@ -108,7 +108,8 @@ void TestAccessibility::upDownValue() {
     auto* text = w.findChild<StaticText*>(shown);
     QVERIFY(upDown && text);
     const auto width = [&] {
-        return spinner.contains(u"Horizontale"_s) ? w.state().HorizontalLineWidth : w.state().VerticalLineWidth;
+        return spinner.contains(u"Horizontale"_s) ? w.state().HorizontalLineWidth
+                                                  : w.state().VerticalLineWidth;
     };
 
     QAccessibleInterface* iface = accessible(upDown);
@@ -141,11 +142,12 @@ void TestAccessibility::staticTextsReadTheirValues_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessibleName");
     QTest::addColumn<QString>("value");
-    QTest::newRow("current file") << u"sttFichier"_s << u"Fichier en cours d'utilisation"_s << u"< pas de fichier >"_s;
+    QTest::newRow("current file") << u"sttFichier"_s << u"Fichier en cours d'utilisation"_s
+                                  << u"< pas de fichier >"_s;
     QTest::newRow("font name") << u"sttNomPolice"_s << u"Nom de la police"_s << u"Arial"_s;
     QTest::newRow("font size") << u"sttTaillePolice"_s << u"Taille de la police"_s << u"22"_s;
-    QTest::newRow("separator width") << u"sttEpaisseurLigneHorizontale"_s << u"Epaisseur des lignes de séparation"_s
-                                     << u"8"_s;
+    QTest::newRow("separator width") << u"sttEpaisseurLigneHorizontale"_s
+                                     << u"Epaisseur des lignes de séparation"_s << u"8"_s;
     QTest::newRow("0 clic width") << u"sttEpaisseurLigneVerticale"_s << u"Epaisseur de la ligne \"0 clic\""_s
                                   << u"8"_s;
 }
