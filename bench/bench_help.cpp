@@ -4,8 +4,9 @@
 // shipped guide against Qt's own HTML import of the same content (the HTML that QTextDocument
 // writes for the document readRtf built, fed back to QTextDocument::setHtml), the usual way a Qt
 // program fills a text view. The two are timed in alternation in the same run, so that the ratio
-// does not depend on the machine's speed or load of the moment. A third figure times readRtf on
-// the guide repeated 16 times in one document, to show that reading time grows in line with size.
+// does not depend on the machine's speed or load of the moment. Two more figures time readRtf on
+// the guide repeated 8 and 16 times in one document: their ratio, 2 when reading time grows in
+// line with size, shows that no step of the reader slows down as the document grows.
 //
 // Run: build-dir/bench_help [rounds]
 
@@ -63,22 +64,24 @@ int main(int argc, char** argv) {
     QTextDocument reference;
     const RtfReadResult result = readRtf(rtf, reference);
     const QString html = reference.toHtml();
-    const QByteArray big = repeated(rtf, 16);
+    const QByteArray big8 = repeated(rtf, 8);
+    const QByteArray big16 = repeated(rtf, 16);
 
-    std::vector<double> rtfMs, htmlMs, bigMs;
+    std::vector<double> rtfMs, htmlMs, big8Ms, big16Ms;
     for (int i = 0; i < rounds; ++i) {
         QTextDocument a, b;
         rtfMs.push_back(timeMs([&] { readRtf(rtf, a); }));
         htmlMs.push_back(timeMs([&] { b.setHtml(html); }));
         if (i % 8 == 0) {
-            QTextDocument c;
-            bigMs.push_back(timeMs([&] { readRtf(big, c); }));
+            QTextDocument c, d;
+            big8Ms.push_back(timeMs([&] { readRtf(big8, c); }));
+            big16Ms.push_back(timeMs([&] { readRtf(big16, d); }));
         }
     }
     QTextDocument fromHtml;
     fromHtml.setHtml(html);
 
-    const double r = median(rtfMs), h = median(htmlMs), g = median(bigMs);
+    const double r = median(rtfMs), h = median(htmlMs), g8 = median(big8Ms), g16 = median(big16Ms);
     std::printf("Aide.rtf: %lld bytes, %d paragraphs, %d characters, read %s, %d rounds\n",
                 static_cast<long long>(rtf.size()), result.paragraphs, reference.characterCount(),
                 result.complete ? "completely" : "INCOMPLETELY", rounds);
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
     std::printf("  readRtf, median:                   %.3f ms\n", r);
     std::printf("  QTextDocument::setHtml, median:    %.3f ms\n", h);
     std::printf("  ratio readRtf / setHtml:           %.3f\n", r / h);
-    std::printf("  readRtf on 16 times the guide:     %.3f ms (%.2f times one guide, 16 expected)\n", g,
-                g / r);
+    std::printf("  readRtf on 8 times the guide:      %.3f ms\n", g8);
+    std::printf("  readRtf on 16 times the guide:     %.3f ms\n", g16);
+    std::printf("  ratio 16 times / 8 times:          %.3f (2 when linear)\n", g16 / g8);
     return 0;
 }
