@@ -137,7 +137,7 @@ for f in "${installed[@]}"; do
     check "the package holds /usr/$f" grep -qx "\./usr/$f" <<<"$contents"
 done
 info=$(dpkg-deb -I "$deb")
-echo "$info" | sed -n '/^ Package:/,$p'
+echo "$info"
 depends=$(sed -n 's/^ Depends: //p' <<<"$info" | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 check "Package: korvane" grep -qx " Package: korvane" <<<"$info"
 check "Version: 1.4.0" grep -qx " Version: 1.4.0" <<<"$info"

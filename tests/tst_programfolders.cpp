@@ -21,10 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray readBytes(const QString& path) {
@@ -110,7 +109,8 @@ QString TestProgramFolders::makeAppDir(bool writable, const QByteArray& besideSe
     const QString bin = m_tmp->filePath(u"bin"_s);
     QDir().mkpath(bin);
     if (!besideSettings.isNull()) {
-        writeBytes(bin + u"/Korvane.ini"_s, besideSettings);
+        if (!writeBytes(bin + u"/Korvane.ini"_s, besideSettings))
+            qFatal("cannot write the settings beside the executable");
         makeReadOnly(bin + u"/Korvane.ini"_s);
     }
     if (!writable)
@@ -137,7 +137,7 @@ void TestProgramFolders::canCreateFilesIn() {
     else if (kind == u"readonly")
         folder = makeAppDir(false);
     else if (kind == u"file")
-        writeBytes(folder, "x");
+        QVERIFY(writeBytes(folder, "x"));
     QCOMPARE(ProgramFolders::canCreateFilesIn(folder), expected);
     // The probe leaves nothing behind.
     if (QFileInfo(folder).isDir())
@@ -195,7 +195,7 @@ void TestProgramFolders::settingsFolderSeededOnce() {
 
     // The user's own settings, written at exit, survive the next starts.
     const QByteArray own = "[DernierFichier]\r\nNom=/home/moi/tir.clc\r\n";
-    writeBytes(settings, own);
+    QVERIFY(writeBytes(settings, own));
     QCOMPARE(ProgramFolders::settingsFolder(appDir, configDir), configDir);
     QCOMPARE(ProgramFolders::settingsFolder(appDir, configDir), configDir);
     QCOMPARE(readBytes(settings), own);
@@ -239,9 +239,9 @@ void TestProgramFolders::helpDocumentPath() {
     QDir().mkpath(root + u"bin"_s);
     QDir().mkpath(root + u"share/korvane"_s);
     if (beside)
-        writeBytes(root + u"bin/Aide.rtf"_s, "{\\rtf1 beside}");
+        QVERIFY(writeBytes(root + u"bin/Aide.rtf"_s, "{\\rtf1 beside}"));
     if (installed)
-        writeBytes(root + u"share/korvane/Aide.rtf"_s, "{\\rtf1 installed}");
+        QVERIFY(writeBytes(root + u"share/korvane/Aide.rtf"_s, "{\\rtf1 installed}"));
     // The executable's folder as the program knows it, and without the trailing separator.
     QCOMPARE(ProgramFolders::helpDocumentPath(root + u"bin/"_s), root + expected);
     QCOMPARE(ProgramFolders::helpDocumentPath(root + u"bin"_s), root + expected);
