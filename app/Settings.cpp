@@ -144,10 +144,13 @@ void LoadSettings(const QString& appDir, LoadedSettings& out) {
         try {
             bytes = FileBytes::read(path, kMaxSettingsFileBytes);
         } catch (const Failure& failure) {
-            if (failure.message().contains(path))
-                throw Failure(u"Les réglages n'ont pas pu être lus : "_s + failure.message());
-            throw Failure(
-                u"Les réglages n'ont pas pu être lus dans « %1 » : %2"_s.arg(path, failure.message()));
+            // The reason follows as the end of the sentence, so it starts in lower case.
+            QString reason = failure.message();
+            if (!reason.isEmpty() && reason.at(0).isUpper())
+                reason[0] = reason.at(0).toLower();
+            if (reason.contains(path))
+                throw Failure(u"Les réglages n'ont pas pu être lus : "_s + reason);
+            throw Failure(u"Les réglages n'ont pas pu être lus dans « %1 » : %2"_s.arg(path, reason));
         }
     }
     QList<std::pair<QString, QString>> sectionKeys;

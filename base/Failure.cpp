@@ -25,6 +25,14 @@ QString sizeText(qint64 bytes) {
     return units(bytes / (1024.0 * 1024.0), QStringLiteral("Mio"));
 }
 
+// A count of bytes with its thousands apart: "8 388 608".
+QString byteCount(qint64 bytes) {
+    QString digits = QString::number(bytes);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(' '));
+    return digits;
+}
+
 QString named(const QString& path) {
     return QStringLiteral("« %1 »").arg(path);
 }
@@ -72,8 +80,14 @@ Failure Failure::notRegularFile(const QString& path) {
 }
 
 Failure Failure::tooLarge(const QString& path, qint64 size, qint64 limit) {
+    // Sizes just beyond the limit read the same once rounded: they are then given in bytes.
+    const QString sizeShown = sizeText(size);
+    const QString limitShown = sizeText(limit);
+    if (sizeShown == limitShown)
+        return Failure(QStringLiteral("Le fichier %1 est trop volumineux (%2 octets, au plus %3)")
+                           .arg(named(path), byteCount(size), byteCount(limit)));
     return Failure(QStringLiteral("Le fichier %1 est trop volumineux (%2, au plus %3)")
-                       .arg(named(path), sizeText(size), sizeText(limit)));
+                       .arg(named(path), sizeShown, limitShown));
 }
 
 Failure Failure::symlinkLoop(const QString& path) {
