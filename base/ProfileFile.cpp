@@ -47,12 +47,19 @@ struct Line {
     LineKind kind = LineKind::Blank;
 };
 
-// Calls `visit` for every line of the file, in order, without keeping them.
+// Calls `visit` for every line of the file but the blank ones, which matter to neither reading
+// nor writing, in order, without keeping them.
 template <typename Visit> void forEachLine(QByteArrayView bytes, Visit&& visit) {
     const char* d = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype start = 0;
     while (start < n) {
+        // A run of line ends is a run of empty lines: passed over at once, as files padded
+        // with millions of them exist.
+        while (start < n && (d[start] == '\r' || d[start] == '\n'))
+            ++start;
+        if (start == n)
+            break;
         qsizetype end = start;
         while (end < n && d[end] != '\r' && d[end] != '\n')
             ++end;
@@ -64,7 +71,8 @@ template <typename Visit> void forEachLine(QByteArrayView bytes, Visit&& visit) 
         Line line{start, end, next, -1, LineKind::Blank};
         const QByteArrayView t = trimmed(bytes.sliced(start, end - start));
         if (t.isEmpty()) {
-            line.kind = LineKind::Blank;
+            start = next;
+            continue;
         } else if (t.front() == ';' || t.front() == '#') {
             line.kind = LineKind::Comment;
         } else if (t.front() == '[') {
