@@ -153,6 +153,10 @@ void LoadSettings(const QString& appDir, LoadedSettings& out) {
             throw Failure(u"Les réglages n'ont pas pu être lus dans « %1 » : %2"_s.arg(path, reason));
         }
     }
+    loadSettingsFromBytes(bytes, out);
+}
+
+void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     QList<std::pair<QString, QString>> sectionKeys;
     for (const KeyInfo& info : kKeys)
         sectionKeys.append({info.section, info.key});

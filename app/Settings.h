@@ -2,6 +2,7 @@
 
 #include "document/DocumentTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <optional>
@@ -37,6 +38,9 @@ struct LoadedSettings {
 // that exists but can't be read (a folder, a pipe, too large, not allowed) leaves every key
 // unset and throws a message that says why; a missing file reads as a file without keys.
 void LoadSettings(const QString& appDir, LoadedSettings& out);
+
+// The conversion part of LoadSettings, on the bytes of a settings file.
+void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out);
 
 // Value of key Affichage of section LigneHorizontale ("" when missing).
 QString readSeparatorLinesSetting(const QString& appDir);
