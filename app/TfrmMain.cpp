@@ -1,11 +1,11 @@
 #include "app/TfrmMain.h"
 
-#include "gui/Dialogs.h"
-#include "base/Failure.h"
-#include "gui/Reactions.h"
 #include "app/Settings.h"
-#include "gui/ClickTable.h"
+#include "base/Failure.h"
 #include "document/NumberRules.h"
+#include "gui/ClickTable.h"
+#include "gui/Dialogs.h"
+#include "gui/Reactions.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"
@@ -49,7 +49,7 @@ QPushButton* button(const char* name, const QString& caption) {
 
 } // namespace
 
-TfrmMain::TfrmMain(const QString& appDir, QWidget* parent) : QMainWindow(parent), AppDir(appDir) {
+TfrmMain::TfrmMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -189,6 +189,7 @@ void TfrmMain::buildLayout() {
         btnCoulLigne = button("btnCoulLigne", QStringLiteral("Couleur lignes..."));
         shpCoulLigneHorizontale =
             named(new ColourSwatch, "shpCoulLigneHorizontale", QStringLiteral("Couleur lignes"));
+        // Named for assistive technology after what it measures; its value is the width shown.
         sttEpaisseurLigneHorizontale = named(new StaticText, "sttEpaisseurLigneHorizontale",
                                              QStringLiteral("Epaisseur des lignes de séparation"));
         UpDownLigneHorizontale = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneHorizontale",
@@ -250,8 +251,8 @@ void TfrmMain::buildLayout() {
     {
         auto* g = new QGridLayout(GroupBox4);
         btnChoixPolice = button("btnChoixPolice", QStringLiteral("Choix de la police de caractères"));
-        sttNomPolice = named(new StaticText, "sttNomPolice", QStringLiteral("Nom de la police"));
-        sttTaillePolice = named(new StaticText, "sttTaillePolice", QStringLiteral("Taille de la police"));
+        sttNomPolice = named(new StaticText, "sttNomPolice");
+        sttTaillePolice = named(new StaticText, "sttTaillePolice");
         sttNomPolice->setMinimumWidth(120);
         auto* nom = new QLabel(QStringLiteral("Nom de la police"));
         auto* taille = new QLabel(QStringLiteral("Taille de la police"));
@@ -287,8 +288,7 @@ void TfrmMain::buildLayout() {
     auto* status = new QHBoxLayout;
     root->addLayout(status);
     Label6 = named(new QLabel(QStringLiteral("Fichier en cours d'utilisation :")), "Label6");
-    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier",
-                       QStringLiteral("Fichier en cours d'utilisation"));
+    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier");
     sttFichier->setMinimumWidth(260);
     Label6->setBuddy(sttFichier);
     chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
@@ -349,10 +349,12 @@ void TfrmMain::connectReactions() {
     onTriggered(mnuAide, &TfrmMain::mnuAideClick);
     onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
 
-    // Fields: typed changes only; changes made by the program run the reaction through setField.
-    connect(edtDiametre, &QLineEdit::textEdited, this, [this] { guarded([this] { edtDiametreChange(); }); });
-    connect(edtLargeur, &QLineEdit::textEdited, this, [this] { guarded([this] { edtLargeurChange(); }); });
-    connect(edtNbClickTourelle, &QLineEdit::textEdited, this,
+    // Fields: every change made from outside, typed, pasted or set through the accessibility
+    // interface. Changes made by the program go through setField, which blocks these signals and
+    // runs the reaction itself, so each change runs its reaction exactly once.
+    connect(edtDiametre, &QLineEdit::textChanged, this, [this] { guarded([this] { edtDiametreChange(); }); });
+    connect(edtLargeur, &QLineEdit::textChanged, this, [this] { guarded([this] { edtLargeurChange(); }); });
+    connect(edtNbClickTourelle, &QLineEdit::textChanged, this,
             [this] { guarded([this] { edtNbClickTourelleChange(); }); });
 
     // Radio buttons run their reaction when they become selected. Selections made by the program
@@ -368,9 +370,11 @@ void TfrmMain::connectReactions() {
     onSelected(rdo1_ligne, &TfrmMain::rdo1_ligneClick);
     onSelected(rdo2_lignes, &TfrmMain::rdo2_lignesClick);
 
-    connect(chkAffichageLigne, &QCheckBox::clicked, this,
+    // Check boxes: every change of state, by mouse, keyboard or an accessibility tool; the
+    // program's own changes go through setTicked.
+    connect(chkAffichageLigne, &QCheckBox::toggled, this,
             [this] { guarded([this] { chkAffichageLigneClick(); }); });
-    connect(chkTrameManuelle, &QCheckBox::clicked, this,
+    connect(chkTrameManuelle, &QCheckBox::toggled, this,
             [this] { guarded([this] { chkTrameManuelleClick(); }); });
 
     auto onClicked = [this](QPushButton* b, void (TfrmMain::*handler)()) {
@@ -446,8 +450,43 @@ QString TfrmMain::statusNoFile() const {
     return QStringLiteral("< pas de fichier >");
 }
 
+// ---- The one writer of each value that shows in several places ----
+
+void TfrmMain::setLabelFont(const QString& name, int32_t size, bool bold, bool italic) {
+    m_state.LabelFontName = name;
+    m_state.LabelFontSize = size;
+    m_state.LabelFontBold = bold;
+    m_state.LabelFontItalic = italic;
+    sttNomPolice->setText(name);
+    sttTaillePolice->setText(QString::number(size));
+    QFont holder = sttPolice->font();
+    holder.setFamily(name);
+    if (size > 0)
+        holder.setPointSize(size);
+    holder.setBold(bold);
+    holder.setItalic(italic);
+    holder.setUnderline(false);
+    holder.setStrikeOut(false);
+    sttPolice->setFont(holder);
+}
+
+void TfrmMain::setPrintEnabled(bool enabled) {
+    btnImprimer->setEnabled(enabled);
+}
+
+void TfrmMain::setCurrentFile(const QString& path, bool showStatus) {
+    m_state.CurrentFilePath = path;
+    if (showStatus)
+        showFileStatus();
+}
+
 void TfrmMain::showFileStatus() {
-    sttFichier->setText(CurrentFilePath.isEmpty() ? statusNoFile() : QFileInfo(CurrentFilePath).fileName());
+    sttFichier->setText(m_state.CurrentFilePath.isEmpty() ? statusNoFile()
+                                                          : QFileInfo(m_state.CurrentFilePath).fileName());
+}
+
+void TfrmMain::showNoFileStatus() {
+    sttFichier->setText(statusNoFile());
 }
 
 // ---- Lifecycle ----
@@ -461,19 +500,19 @@ QString TfrmMain::ReadVersionInfo() const {
 }
 
 void TfrmMain::FormCreate() {
-    // AppDir was given to the constructor: the executable's folder for the program, a temporary
+    // AppDir was set by the program entry: the executable's folder for the program, a temporary
     // folder for tests.
-    AppVersion = ReadVersionInfo();
+    m_state.AppVersion = ReadVersionInfo();
     setWindowTitle(
         QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
                        "version ") +
-        AppVersion);
-    PrepareSettingsFile(AppDir);
+        m_state.AppVersion);
+    PrepareSettingsFile(m_state.AppDir);
 
     LoadedSettings loaded;
     std::optional<Failure> failure;
     try {
-        LoadSettings(AppDir, loaded);
+        LoadSettings(m_state.AppDir, loaded);
     } catch (const Failure& f) {
         failure = f;
     }
@@ -488,26 +527,26 @@ void TfrmMain::FormCreate() {
         resize(std::max(*loaded.width, minimumWidth()), height());
     for (int i = 0; i < ColourSlotCount; ++i) {
         if (loaded.colours[i])
-            StripColours[i] = *loaded.colours[i];
+            m_state.StripColours[i] = *loaded.colours[i];
     }
     if (loaded.oneSeparatorLine)
         selectRadio(*loaded.oneSeparatorLine ? rdo1_ligne : rdo2_lignes);
     if (loaded.horizontalLineWidth)
-        HorizontalLineWidth = *loaded.horizontalLineWidth;
+        m_state.HorizontalLineWidth = *loaded.horizontalLineWidth;
     if (loaded.verticalLineWidth)
-        VerticalLineWidth = *loaded.verticalLineWidth;
+        m_state.VerticalLineWidth = *loaded.verticalLineWidth;
     if (loaded.lastFile)
-        CurrentFilePath = *loaded.lastFile;
+        setCurrentFile(*loaded.lastFile, false); // shown by the activation
     if (loaded.lastFullCalibrationText)
-        LastFullCalibrationText = *loaded.lastFullCalibrationText;
+        m_state.LastFullCalibrationText = *loaded.lastFullCalibrationText;
     if (loaded.calibrationCoefficientText)
-        CalibrationCoefficientText = *loaded.calibrationCoefficientText;
+        m_state.CalibrationCoefficientText = *loaded.calibrationCoefficientText;
     if (loaded.calibrationCoefficient)
-        CalibrationCoefficient = *loaded.calibrationCoefficient;
+        m_state.CalibrationCoefficient = *loaded.calibrationCoefficient;
     if (failure)
         throw *failure;
 
-    btnImprimer->setEnabled(false);
+    setPrintEnabled(false);
 }
 
 bool TfrmMain::event(QEvent* e) {
@@ -527,13 +566,13 @@ bool TfrmMain::event(QEvent* e) {
 void TfrmMain::FormActivate() {
     m_activated = true;
     selectRadio(rdoDeDroiteAGauche);
-    LegacyFormatLoaded = false;
+    m_state.LegacyFormatLoaded = false;
 
     bool fileLoaded = false;
-    if (!CurrentFilePath.isEmpty()) {
+    if (!m_state.CurrentFilePath.isEmpty()) {
         emptyDistanceRows();
         try {
-            ReadTurretFile(CurrentFilePath);
+            ReadTurretFile(m_state.CurrentFilePath);
             fileLoaded = true;
         } catch (const Failure& failure) {
             // The last file can't be read: say so and start as without a last file. The path stays
@@ -542,7 +581,7 @@ void TfrmMain::FormActivate() {
         }
         if (fileLoaded) {
             RedrawStrip();
-            btnImprimer->setEnabled(true);
+            setPrintEnabled(true);
         }
     }
 
@@ -576,24 +615,24 @@ void TfrmMain::FormActivate() {
     ApplyStripParameters();
 
     if (fileLoaded) {
-        sttFichier->setText(QFileInfo(CurrentFilePath).fileName());
-        if (LegacyFormatLoaded) {
-            WriteTurretFile(CurrentFilePath);
-            LegacyFormatLoaded = false;
+        showFileStatus();
+        if (m_state.LegacyFormatLoaded) {
+            WriteTurretFile(m_state.CurrentFilePath);
+            m_state.LegacyFormatLoaded = false;
         }
     } else {
-        sttFichier->setText(statusNoFile());
+        showNoFileStatus();
     }
     if (sttFichier->text() == statusNoFile())
-        btnImprimer->setEnabled(false);
+        setPrintEnabled(false);
     btnMAJBandeEtalonnage->setFocus();
 
-    setTicked(chkAffichageLigne, readSeparatorLinesSetting(AppDir) == QLatin1String("1"));
-    sttEpaisseurLigneHorizontale->setText(QString::number(HorizontalLineWidth));
-    UpDownLigneHorizontale->setPosition(HorizontalLineWidth);
-    sttEpaisseurLigneVerticale->setText(QString::number(VerticalLineWidth));
-    UpDownLigneVerticale0clic->setPosition(VerticalLineWidth);
-    shpCoulLigneVertical->setColour(StripColours[VerticalLine]);
+    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.AppDir) == QLatin1String("1"));
+    sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
+    UpDownLigneHorizontale->setPosition(m_state.HorizontalLineWidth);
+    sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
+    UpDownLigneVerticale0clic->setPosition(m_state.VerticalLineWidth);
+    shpCoulLigneVertical->setColour(m_state.StripColours[VerticalLine]);
 }
 
 void TfrmMain::FormDestroy() {
@@ -604,15 +643,27 @@ void TfrmMain::FormDestroy() {
     s.height = bounds.height();
     s.width = bounds.width();
     for (int i = 0; i < ColourSlotCount; ++i)
-        s.colours[i] = StripColours[i];
+        s.colours[i] = m_state.StripColours[i];
     s.separatorLinesShown = chkAffichageLigne->isChecked();
     s.oneSeparatorLine = rdo1_ligne->isChecked();
     s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
     s.verticalLineWidthText = sttEpaisseurLigneVerticale->text();
-    s.lastFile = CurrentFilePath;
-    s.lastFullCalibrationText = LastFullCalibrationText;
-    s.calibrationCoefficientText = CalibrationCoefficientText;
-    SaveSettings(AppDir, s);
+    s.lastFile = m_state.CurrentFilePath;
+    s.lastFullCalibrationText = m_state.LastFullCalibrationText;
+    s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
+    SaveSettings(m_state.AppDir, s);
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // The window can't be maximised: a window manager that offers it anyway (a double click on
+    // the title bar) gets the normal window back, so the bounds stay those the user set.
+    if (e->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/ProgramState.h"
 #include "gui/Controls.h"
-#include "document/DocumentTypes.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,100 +16,31 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class ClickTable;
+struct StripScene;
 struct TurretFileContent;
 class TfrmAbout;
 class TfrmAide;
 class TfrmCalibration;
 
-// The main window. It holds the whole turret document: the strip parameters, the click table,
-// the marking direction and the line options in its controls, the derived numbers, colours,
-// label font, line widths, current file and calibration values in the members below.
+// The main window. It holds the turret document: the strip parameters, the click table, the
+// marking direction and the line options in its controls; the derived numbers, colours, label
+// font, line widths, current file and calibration values in the ProgramState it was handed.
+// Its controls are private; tests and accessibility tools find them by their object names.
 //
 // Its event handlers are spread over the subsystem folders: lifecycle and layout in app/, the
 // document reactions and file commands in document/, drawing and appearance commands in render/.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // `appDir` is the folder the settings file and the help document are looked for in, with a
-    // trailing separator; the program passes the executable's folder.
-    explicit TfrmMain(const QString& appDir, QWidget* parent = nullptr);
+    // `state.AppDir` is the folder the settings file and the help document are looked for in,
+    // with a trailing separator; the program passes the executable's folder.
+    explicit TfrmMain(ProgramState& state, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     void setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration);
 
-    // ---- Shared variables of the document and the program ----
-    QString AppDir;
-    QString AppVersion;
-    int32_t ClicksPerTurn = 0;
-    double TurretCircumference = 0.0;
-    double StripAspect = 0.0;
-    double PixelsPerClick = 0.0;
-    ::StripColours StripColours = kDefaultStripColours;
-    QString LabelFontName;
-    int32_t LabelFontSize = 0;
-    bool LabelFontBold = false;
-    bool LabelFontItalic = false;
-    int32_t HorizontalLineWidth = 0;
-    int32_t VerticalLineWidth = 0;
-    QString CurrentFilePath;
-    bool LegacyFormatLoaded = false;
-    double CalibrationCoefficient = 0.0;
-    QString CalibrationCoefficientText;
-    QString LastFullCalibrationText;
-
-    // ---- Controls ----
-    QLabel* Label4 = nullptr;
-    ClickTable* SG = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLineEdit* edtDiametre = nullptr;
-    QLineEdit* edtLargeur = nullptr;
-    QLineEdit* edtNbClickTourelle = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    ColourSwatch* shpCoulFond = nullptr;
-    ColourSwatch* shpCoulHaut = nullptr;
-    ColourSwatch* shpCoulMilieu = nullptr;
-    ColourSwatch* shpCoulBas = nullptr;
-    QPushButton* btnCoulFond = nullptr;
-    QPushButton* btnCoulHaut = nullptr;
-    QPushButton* btnCoulMilieu = nullptr;
-    QPushButton* btnCoulBas = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QCheckBox* chkAffichageLigne = nullptr;
-    QPushButton* btnCoulLigne = nullptr;
-    ColourSwatch* shpCoulLigneHorizontale = nullptr;
-    StaticText* sttEpaisseurLigneHorizontale = nullptr;
-    UpDown* UpDownLigneHorizontale = nullptr;
-    QRadioButton* rdo1_ligne = nullptr;
-    QRadioButton* rdo2_lignes = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    QPushButton* btnCoulleurLigneVerticale = nullptr;
-    ColourSwatch* shpCoulLigneVertical = nullptr;
-    StaticText* sttEpaisseurLigneVerticale = nullptr;
-    UpDown* UpDownLigneVerticale0clic = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QPushButton* btnChoixPolice = nullptr;
-    StaticText* sttNomPolice = nullptr;
-    StaticText* sttTaillePolice = nullptr;
-    QGroupBox* RadioGroup2 = nullptr;
-    QRadioButton* rdoDeDroiteAGauche = nullptr;
-    QRadioButton* rdoDeGaucheADroite = nullptr;
-    QPushButton* btnMAJBandeEtalonnage = nullptr;
-    QScrollArea* Bevel1 = nullptr;
-    StripImage* imaFull = nullptr;
-    QLabel* Label6 = nullptr;
-    StaticText* sttFichier = nullptr;
-    QCheckBox* chkTrameManuelle = nullptr;
-    QPushButton* btnImprimer = nullptr;
-    QLabel* sttPolice = nullptr; // hidden: holds the label font
-
-    QAction* mnuCalibrer = nullptr;
-    QAction* mnuNouveau = nullptr;
-    QAction* mnuOuvrir = nullptr;
-    QAction* mnuSauvegarder = nullptr;
-    QAction* mnuSauvegarderSous = nullptr;
-    QAction* mnuQuitter = nullptr;
-    QAction* mnuAide = nullptr;
-    QAction* mnuAPropos = nullptr;
+    // The program's shared variables, as this window and the others see them.
+    const ProgramState& state() const { return m_state; }
 
     // ---- Lifecycle (app/) ----
     void FormCreate();
@@ -164,16 +95,83 @@ public:
     void setField(QLineEdit* field, const QString& text);
     void selectRadio(QRadioButton* button);
     void setTicked(QCheckBox* box, bool ticked);
-    void showFileStatus(); // sttFichier by the status rule
 
     // The status text shown when no turret file is current: "< pas de fichier >".
     QString statusNoFile() const;
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // ---- Controls (each control's objectName is its name) ----
+    QLabel* Label4 = nullptr;
+    ClickTable* SG = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* edtDiametre = nullptr;
+    QLineEdit* edtLargeur = nullptr;
+    QLineEdit* edtNbClickTourelle = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    ColourSwatch* shpCoulFond = nullptr;
+    ColourSwatch* shpCoulHaut = nullptr;
+    ColourSwatch* shpCoulMilieu = nullptr;
+    ColourSwatch* shpCoulBas = nullptr;
+    QPushButton* btnCoulFond = nullptr;
+    QPushButton* btnCoulHaut = nullptr;
+    QPushButton* btnCoulMilieu = nullptr;
+    QPushButton* btnCoulBas = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QCheckBox* chkAffichageLigne = nullptr;
+    QPushButton* btnCoulLigne = nullptr;
+    ColourSwatch* shpCoulLigneHorizontale = nullptr;
+    StaticText* sttEpaisseurLigneHorizontale = nullptr;
+    UpDown* UpDownLigneHorizontale = nullptr;
+    QRadioButton* rdo1_ligne = nullptr;
+    QRadioButton* rdo2_lignes = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QPushButton* btnCoulleurLigneVerticale = nullptr;
+    ColourSwatch* shpCoulLigneVertical = nullptr;
+    StaticText* sttEpaisseurLigneVerticale = nullptr;
+    UpDown* UpDownLigneVerticale0clic = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QPushButton* btnChoixPolice = nullptr;
+    StaticText* sttNomPolice = nullptr;
+    StaticText* sttTaillePolice = nullptr;
+    QGroupBox* RadioGroup2 = nullptr;
+    QRadioButton* rdoDeDroiteAGauche = nullptr;
+    QRadioButton* rdoDeGaucheADroite = nullptr;
+    QPushButton* btnMAJBandeEtalonnage = nullptr;
+    QScrollArea* Bevel1 = nullptr;
+    StripImage* imaFull = nullptr;
+    QLabel* Label6 = nullptr;
+    StaticText* sttFichier = nullptr;
+    QCheckBox* chkTrameManuelle = nullptr;
+    QPushButton* btnImprimer = nullptr;
+    QLabel* sttPolice = nullptr; // hidden: holds the label font
+
+    QAction* mnuCalibrer = nullptr;
+    QAction* mnuNouveau = nullptr;
+    QAction* mnuOuvrir = nullptr;
+    QAction* mnuSauvegarder = nullptr;
+    QAction* mnuSauvegarderSous = nullptr;
+    QAction* mnuQuitter = nullptr;
+    QAction* mnuAide = nullptr;
+    QAction* mnuAPropos = nullptr;
+
+    // ---- The one writer of each value that shows in several places ----
+    // The label font: the shared variables, the font of sttPolice and the name and size texts.
+    void setLabelFont(const QString& name, int32_t size, bool bold, bool italic);
+    // Whether "&Imprimer la bande étalonnée..." can be pressed.
+    void setPrintEnabled(bool enabled);
+    // The current file: CurrentFilePath, and unless told otherwise sttFichier by the status rule
+    // (the file name part of the path, or "< pas de fichier >" for none). The commands that show
+    // the status only at a later step of their own pass false.
+    void setCurrentFile(const QString& path, bool showStatus = true);
+    void showFileStatus();   // sttFichier by the status rule, the path unchanged
+    void showNoFileStatus(); // "< pas de fichier >", the path unchanged (New keeps it)
+
+    StripScene sceneFor(MarkingDirection direction) const;
     void buildLayout();
     void buildMenu();
     void connectReactions();
@@ -187,6 +185,7 @@ private:
     void emptyDistanceRows();
     void reactionFor(QObject* control);
 
+    ProgramState& m_state;
     bool m_activated = false;
     QColor m_lastDialogColour = Qt::black;
     bool m_fontDialogBold = false;

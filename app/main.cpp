@@ -1,3 +1,4 @@
+#include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/TfrmMain.h"
 #include "help/TfrmAbout.h"
@@ -24,12 +25,13 @@ int main(int argc, char* argv[]) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
 
-    const QString appDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
-    TfrmMain frmMain(appDir);
-    TfrmAbout frmAbout(&frmMain);
-    frmAbout.setVersion(frmMain.AppVersion);
-    TfrmAide frmAide(&frmMain);
-    TfrmCalibration frmCalibration(&frmMain);
+    // The program's shared variables, handed to each window that needs them.
+    ProgramState state;
+    state.AppDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    TfrmMain frmMain(state);
+    TfrmAbout frmAbout(state, &frmMain);
+    TfrmAide frmAide(state, &frmMain);
+    TfrmCalibration frmCalibration(state, &frmMain);
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 
     frmMain.show();

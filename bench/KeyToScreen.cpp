@@ -2,10 +2,11 @@
 // real main window.
 #include "bench/KeyToScreen.h"
 
-#include "gui/Controls.h"
-#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
 #include "gui/ClickTable.h"
+#include "gui/Controls.h"
+#include "gui/Dialogs.h"
+#include "tests/MainWindowAccess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,12 @@ public:
     QString inputBox(QWidget*, const QString&, const QString&, const QString& defaultText) override {
         return answers.isEmpty() ? defaultText : answers.takeFirst();
     }
+    // The label font of the measured strip: Arial 22 bold, as if chosen in the font dialog.
+    std::optional<QFont> chooseFont(QWidget*, const QFont&) override {
+        QFont font(QStringLiteral("Arial"), 22);
+        font.setBold(true);
+        return font;
+    }
     void errorBox(QWidget*, const QString&, const QString& text) override {
         std::printf("error: %s\n", qPrintable(text));
     }
@@ -43,16 +50,17 @@ void measureKeyToScreen(int rounds) {
     setDialogs(&answers);
     QTemporaryDir dir;
     {
-        TfrmMain window(dir.path() + QLatin1Char('/'));
+        ProgramState state;
+        state.AppDir = dir.path() + QLatin1Char('/');
+        TfrmMain window(state);
         window.FormActivate();
-        window.LabelFontName = QStringLiteral("Arial");
-        window.LabelFontSize = 22;
-        window.LabelFontBold = true;
+        window.btnChoixPoliceClick();
         const char* suffixes[] = {"", "", "h", "", "b", ""};
         for (int c = 1; c <= 150; ++c) {
             for (int r = 1; r <= 3; ++r)
-                window.SG->setCell(
-                    c, r, QString::number(100 + 7 * c + r * 300) + QLatin1String(suffixes[(c + r) % 6]));
+                control<ClickTable>(window, "SG")
+                    ->setCell(c, r,
+                              QString::number(100 + 7 * c + r * 300) + QLatin1String(suffixes[(c + r) % 6]));
         }
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
@@ -60,12 +68,14 @@ void measureKeyToScreen(int rounds) {
             setDialogs(nullptr);
             return;
         }
-        window.SG->setFocus();
-        window.SG->setCurrentCell(1, 0);
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.SG;
+        control<ClickTable>(window, "SG")->setFocus();
+        control<ClickTable>(window, "SG")->setCurrentCell(1, 0);
+        QWidget* target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : control<ClickTable>(window, "SG");
 
         bool painted = false;
-        QObject::connect(window.imaFull, &StripImage::painted, [&painted] { painted = true; });
+        QObject::connect(control<StripImage>(window, "imaFull"), &StripImage::painted,
+                         [&painted] { painted = true; });
         std::vector<double> times;
         for (int round = 0; round < rounds + 10; ++round) {
             QCoreApplication::processEvents();

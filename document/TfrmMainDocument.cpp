@@ -1,9 +1,9 @@
 // The main window's document reactions: applying the strip parameters, the edited fields, the
 // change of marking direction and the key released in the click table.
-#include "base/Failure.h"
 #include "app/TfrmMain.h"
-#include "gui/ClickTable.h"
+#include "base/Failure.h"
 #include "document/NumberRules.h"
+#include "gui/ClickTable.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ void TfrmMain::numberClickRow(int columns) {
     const bool leftward = markingDirection() == MarkingDirection::Leftward;
     const int last = std::min(columns, SG->colCount() - 1);
     for (int k = 1; k <= last; ++k)
-        SG->setCell(k, 0, QString::number(leftward ? ClicksPerTurn - k : k - 1));
+        SG->setCell(k, 0, QString::number(leftward ? m_state.ClicksPerTurn - k : k - 1));
 }
 
 void TfrmMain::ApplyStripParameters() {
@@ -30,12 +30,12 @@ void TfrmMain::ApplyStripParameters() {
         setField(edtNbClickTourelle, QStringLiteral("2"));
     const int32_t clicks = NumberRules::parseInteger(trimBlanks(edtNbClickTourelle->text()));
     checkClicksPerTurn(clicks);
-    ClicksPerTurn = clicks;
-    numberClickRow(ClicksPerTurn);
+    m_state.ClicksPerTurn = clicks;
+    numberClickRow(m_state.ClicksPerTurn);
 
     if (trimBlanks(edtDiametre->text()).isEmpty())
         setField(edtDiametre, QStringLiteral("30"));
-    TurretCircumference =
+    m_state.TurretCircumference =
         NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimBlanks(edtDiametre->text()))) *
         std::numbers::pi;
 
@@ -44,7 +44,7 @@ void TfrmMain::ApplyStripParameters() {
     double w = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimBlanks(edtLargeur->text())));
     if (w == 0.0)
         w = 1.0;
-    StripAspect = TurretCircumference / w;
+    m_state.StripAspect = m_state.TurretCircumference / w;
 
     // "0" clicks become 1 for the next pass; this pass keeps ClicksPerTurn and its numbering at 0.
     if (trimBlanks(edtNbClickTourelle->text()) == QLatin1String("0"))
@@ -53,25 +53,25 @@ void TfrmMain::ApplyStripParameters() {
     const double clicksValue = NumberRules::parseDecimal(trimBlanks(edtNbClickTourelle->text()));
     if (clicksValue == 0.0)
         throw Failure::divisionByZero();
-    PixelsPerClick = (kStripImageWidth - 40) / clicksValue;
+    m_state.PixelsPerClick = (kStripImageWidth - 40) / clicksValue;
 
-    if (StripAspect == 0.0)
+    if (m_state.StripAspect == 0.0)
         throw Failure::divisionByZero();
-    const double height = kStripImageWidth / StripAspect;
+    const double height = kStripImageWidth / m_state.StripAspect;
     checkStripImageHeight(height);
     imaFull->setImageHeight(int(NumberRules::roundHalfEven(height)));
 
-    shpCoulFond->setColour(StripColours[Background]);
-    shpCoulHaut->setColour(StripColours[TopRow]);
-    shpCoulMilieu->setColour(StripColours[MiddleRow]);
-    shpCoulBas->setColour(StripColours[BottomRow]);
-    shpCoulLigneHorizontale->setColour(StripColours[HorizontalLine]);
+    shpCoulFond->setColour(m_state.StripColours[Background]);
+    shpCoulHaut->setColour(m_state.StripColours[TopRow]);
+    shpCoulMilieu->setColour(m_state.StripColours[MiddleRow]);
+    shpCoulBas->setColour(m_state.StripColours[BottomRow]);
+    shpCoulLigneHorizontale->setColour(m_state.StripColours[HorizontalLine]);
 
     const int32_t columns = NumberRules::parseInteger(edtNbClickTourelle->text());
     checkClicksPerTurn(columns);
     SG->setColCount(columns + 1);
     // Columns the table has just gained get their click numbers too.
-    numberClickRow(ClicksPerTurn);
+    numberClickRow(m_state.ClicksPerTurn);
 }
 
 void TfrmMain::fieldChanged(QLineEdit* field) {
@@ -93,7 +93,7 @@ void TfrmMain::directionChanged() {
     setTicked(chkTrameManuelle, false);
 
     // Mirror the distances so that each one keeps its click count under the new numbering.
-    const int n = std::min<int32_t>(ClicksPerTurn, kMaxClicksPerTurn);
+    const int n = std::min<int32_t>(m_state.ClicksPerTurn, kMaxClicksPerTurn);
     std::array<QStringList, 3> saved;
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= n; ++c)
@@ -121,7 +121,7 @@ void TfrmMain::SGKeyUp() {
 
 void TfrmMain::emptyDistanceRows() {
     for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= ClicksPerTurn; ++c)
+        for (int c = 1; c <= m_state.ClicksPerTurn; ++c)
             SG->setCell(c, r, QString());
     }
 }

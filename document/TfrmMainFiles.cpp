@@ -1,9 +1,9 @@
 // The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
-#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
-#include "gui/ClickTable.h"
 #include "document/NumberRules.h"
 #include "document/TurretFile.h"
+#include "gui/ClickTable.h"
+#include "gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -26,26 +26,14 @@ QString withTurretExtension(const QString& name) {
 // ---- Reading and writing the document ----
 
 void TfrmMain::applyTurretContent(const TurretFileContent& content) {
-    LegacyFormatLoaded = content.legacyLayout;
+    m_state.LegacyFormatLoaded = content.legacyLayout;
     selectRadio(content.direction == MarkingDirection::Leftward ? rdoDeDroiteAGauche : rdoDeGaucheADroite);
     setField(edtDiametre, content.diameter);
     setField(edtLargeur, content.width);
     setField(edtNbClickTourelle, content.clicks);
-    ClicksPerTurn = content.clicksPerTurn;
+    m_state.ClicksPerTurn = content.clicksPerTurn;
 
-    LabelFontName = content.fontName;
-    sttNomPolice->setText(content.fontName);
-    sttTaillePolice->setText(content.fontSizeText);
-    LabelFontSize = content.fontSize;
-    LabelFontBold = content.bold;
-    LabelFontItalic = content.italic;
-    QFont holder = sttPolice->font();
-    holder.setFamily(content.fontName);
-    if (content.fontSize > 0)
-        holder.setPointSize(content.fontSize);
-    holder.setBold(content.bold);
-    holder.setItalic(content.italic);
-    sttPolice->setFont(holder);
+    setLabelFont(content.fontName, content.fontSize, content.bold, content.italic);
 
     // The file's colours reach the swatches only; the colours in force stay.
     ColourSwatch* swatches[] = {
@@ -53,11 +41,11 @@ void TfrmMain::applyTurretContent(const TurretFileContent& content) {
     for (int i = 0; i < ColourSlotCount; ++i)
         swatches[i]->setColour(content.colours[i]);
 
-    if (SG->colCount() < ClicksPerTurn + 1)
-        SG->setColCount(ClicksPerTurn + 1);
+    if (SG->colCount() < m_state.ClicksPerTurn + 1)
+        SG->setColCount(m_state.ClicksPerTurn + 1);
     for (int r = 1; r <= 3; ++r) {
         const QStringList& row = content.rows[r - 1];
-        for (int c = 1; c <= ClicksPerTurn; ++c)
+        for (int c = 1; c <= m_state.ClicksPerTurn; ++c)
             SG->setCell(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
     }
 }
@@ -79,11 +67,11 @@ TurretFileContent TfrmMain::currentTurretContent() const {
     // same document; a clicks field that is no integer can't make a readable file.
     content.clicksPerTurn = NumberRules::parseInteger(content.clicks);
     checkClicksPerTurn(content.clicksPerTurn);
-    content.fontName = LabelFontName;
-    content.fontSize = LabelFontSize;
-    content.fontSizeText = QString::number(LabelFontSize);
-    content.bold = LabelFontBold;
-    content.italic = LabelFontItalic;
+    content.fontName = m_state.LabelFontName;
+    content.fontSize = m_state.LabelFontSize;
+    content.fontSizeText = QString::number(m_state.LabelFontSize);
+    content.bold = m_state.LabelFontBold;
+    content.italic = m_state.LabelFontItalic;
     const ColourSwatch* swatches[] = {
         shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale, shpCoulLigneVertical};
     for (int i = 0; i < ColourSlotCount; ++i)
@@ -114,9 +102,9 @@ void TfrmMain::ClearDocument() {
 }
 
 void TfrmMain::mnuNouveauClick() {
-    sttFichier->setText(statusNoFile());
+    showNoFileStatus();
     emptyDistanceRows();
-    ClicksPerTurn = 0;
+    m_state.ClicksPerTurn = 0;
     ClearDocument();
     setField(edtDiametre,
              dialogs().inputBox(this, QStringLiteral("Diamètre"),
@@ -132,20 +120,17 @@ void TfrmMain::mnuNouveauClick() {
     checkClicksPerTurn(clicks);
     SG->setColCount(clicks + 1);
     ApplyStripParameters();
-    LabelFontName = QStringLiteral("Arial");
-    LabelFontSize = 22;
-    QFont holder = sttPolice->font();
-    holder.setFamily(LabelFontName);
-    holder.setPointSize(LabelFontSize);
-    sttPolice->setFont(holder);
-    btnImprimer->setEnabled(false);
+    // New puts Arial 22 in force; the name and size texts follow it, so that they never show a
+    // font the strip is not drawn with.
+    setLabelFont(QStringLiteral("Arial"), 22, m_state.LabelFontBold, m_state.LabelFontItalic);
+    setPrintEnabled(false);
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::mnuOuvrirClick() {
     const std::optional<QString> chosen =
-        dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."), AppDir,
-                                      QString(), kTurretFilter});
+        dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."),
+                                      m_state.AppDir, QString(), kTurretFilter});
     // A cancelled dialog changes nothing.
     if (!chosen)
         return;
@@ -154,17 +139,17 @@ void TfrmMain::mnuOuvrirClick() {
     const TurretFileContent content = readTurretFileContent(path);
 
     ClearDocument();
-    btnImprimer->setEnabled(false);
+    setPrintEnabled(false);
     emptyDistanceRows();
-    CurrentFilePath = path;
+    setCurrentFile(path, false);
     applyTurretContent(content);
-    btnImprimer->setEnabled(true);
+    setPrintEnabled(true);
     ApplyStripParameters();
     RedrawStrip();
     showFileStatus();
-    if (LegacyFormatLoaded) {
-        WriteTurretFile(CurrentFilePath);
-        LegacyFormatLoaded = false;
+    if (m_state.LegacyFormatLoaded) {
+        WriteTurretFile(m_state.CurrentFilePath);
+        m_state.LegacyFormatLoaded = false;
     }
     setTicked(chkTrameManuelle, false);
 }
@@ -172,11 +157,11 @@ void TfrmMain::mnuOuvrirClick() {
 void TfrmMain::mnuSauvegarderClick() {
     QString target;
     if (sttFichier->text() != statusNoFile()) {
-        target = CurrentFilePath;
+        target = m_state.CurrentFilePath;
     } else {
         const std::optional<QString> chosen =
-            dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir,
-                                          m_lastSaveName, kTurretFilter});
+            dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
+                                          m_state.AppDir, m_lastSaveName, kTurretFilter});
         if (!chosen)
             return;
         target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
@@ -185,22 +170,22 @@ void TfrmMain::mnuSauvegarderClick() {
     // Build what is to be written first: a document that can't make a readable file is refused
     // before anything changes.
     const TurretFileContent content = currentTurretContent();
-    CurrentFilePath = target;
-    showFileStatus();
+    setCurrentFile(target);
     writeTurretFileContent(target, content);
 }
 
 void TfrmMain::mnuSauvegarderSousClick() {
     const QString proposed = sttFichier->text() != statusNoFile() ? sttFichier->text() : QString();
-    const std::optional<QString> chosen = dialogs().saveFileName(
-        this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."), AppDir, proposed, kTurretFilter});
+    const std::optional<QString> chosen =
+        dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
+                                      m_state.AppDir, proposed, kTurretFilter});
     // A cancelled dialog writes nothing and changes nothing.
     if (!chosen)
         return;
     const QString target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
     m_lastSaveName = QFileInfo(target).fileName();
     const TurretFileContent content = currentTurretContent();
-    CurrentFilePath = target;
-    writeTurretFileContent(CurrentFilePath, content);
+    setCurrentFile(target, false);
+    writeTurretFileContent(m_state.CurrentFilePath, content);
     showFileStatus();
 }

@@ -46,8 +46,10 @@ ClickTable::ClickTable(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     horizontalHeader()->setMinimumSectionSize(8);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The minimum first: the default size is clamped to the minimum in force, which the style
+    // derives from the font (18 pixels here) until it is set.
     verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(kHeadingWidth);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);

@@ -1,12 +1,174 @@
 #include "gui/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+QString colourName(const QColor& c) {
+    const int h = c.hslHue(); // -1 for greys
+    const int sat = c.hslSaturation();
+    const int light = c.lightness();
+    if (light >= 245)
+        return QStringLiteral("blanc");
+    if (light <= 12)
+        return QStringLiteral("noir");
+    QString name;
+    if (h < 0 || sat < 40) {
+        name = QStringLiteral("gris");
+    } else if (h < 15 || h >= 345) {
+        name = QStringLiteral("rouge");
+    } else if (h < 40) {
+        name = QStringLiteral("orange");
+    } else if (h < 70) {
+        name = QStringLiteral("jaune");
+    } else if (h < 165) {
+        name = QStringLiteral("vert");
+    } else if (h < 195) {
+        name = QStringLiteral("cyan");
+    } else if (h < 255) {
+        name = QStringLiteral("bleu");
+    } else if (h < 290) {
+        name = QStringLiteral("violet");
+    } else {
+        name = QStringLiteral("magenta");
+    }
+    if (light < 90)
+        name += QStringLiteral(" foncé");
+    else if (light > 170)
+        name += QStringLiteral(" clair");
+    return name;
+}
+
+// Colour swatches: a graphic whose value is its colour.
+class AccessibleSwatch : public QAccessibleWidget {
+public:
+    explicit AccessibleSwatch(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return colourDescription(static_cast<ColourSwatch*>(widget())->colour());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The label whose buddy a widget is, if any.
+QLabel* namingLabel(const QWidget* w) {
+    const QWidget* top = w->window();
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+        if (label->buddy() == w)
+            return label;
+    }
+    return nullptr;
+}
+
+QString captionOf(const QLabel* label) {
+    QString caption = label->text();
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+// Static texts: named by their label, their text is their value.
+class AccessibleStaticText : public QAccessibleWidget {
+public:
+    explicit AccessibleStaticText(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        auto* label = static_cast<QLabel*>(widget());
+        if (t == QAccessible::Value)
+            return label->text();
+        if (t == QAccessible::Name) {
+            if (!label->accessibleName().isEmpty())
+                return label->accessibleName();
+            if (const QLabel* naming = namingLabel(label))
+                return captionOf(naming);
+            return label->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// Up-down buttons: a spin box whose value is the position, changed through the value or the
+// increase and decrease actions like a click.
+class AccessibleUpDown : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleUpDown(QWidget* w) : QAccessibleWidget(w, QAccessible::SpinBox) {}
+    UpDown* upDown() const { return static_cast<UpDown*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::number(upDown()->position());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return upDown()->position(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const int position = value.toInt(&ok);
+        if (ok)
+            upDown()->stepTo(position);
+    }
+    QVariant maximumValue() const override { return upDown()->maximum(); }
+    QVariant minimumValue() const override { return upDown()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    QStringList actionNames() const override {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == increaseAction())
+            upDown()->stepTo(upDown()->position() + 1);
+        else if (action == decreaseAction())
+            upDown()->stepTo(upDown()->position() - 1);
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* controlsAccessibleFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (className == QLatin1String("ColourSwatch"))
+        return new AccessibleSwatch(w);
+    if (className == QLatin1String("StaticText"))
+        return new AccessibleStaticText(w);
+    if (className == QLatin1String("UpDown"))
+        return new AccessibleUpDown(w);
+    return nullptr;
+}
+
+void installAccessibleControls() {
+    static const bool installed = [] {
+        QAccessible::installFactory(controlsAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+QString colourDescription(ColourValue colour) {
+    const QColor c = toQColor(colour);
+    return QStringLiteral("%1 (rouge %2, vert %3, bleu %4)")
+        .arg(colourName(c))
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue());
+}
+
 ColourSwatch::ColourSwatch(QWidget* parent) : QFrame(parent) {
+    installAccessibleControls();
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(40, 18);
 }
@@ -16,6 +178,8 @@ void ColourSwatch::setColour(ColourValue colour) {
         return;
     m_colour = colour;
     update();
+    QAccessibleValueChangeEvent event(this, colourDescription(colour));
+    QAccessible::updateAccessibility(&event);
 }
 
 void ColourSwatch::paintEvent(QPaintEvent* event) {
@@ -26,6 +190,7 @@ void ColourSwatch::paintEvent(QPaintEvent* event) {
 }
 
 StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    installAccessibleControls();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setMinimumWidth(32);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -34,6 +199,7 @@ StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, pare
 
 UpDown::UpDown(int minimum, int maximum, QWidget* parent)
     : QWidget(parent), m_minimum(minimum), m_maximum(maximum), m_position(minimum) {
+    installAccessibleControls();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -57,15 +223,24 @@ UpDown::UpDown(int minimum, int maximum, QWidget* parent)
 }
 
 void UpDown::setPosition(int position) {
-    m_position = std::clamp(position, m_minimum, m_maximum);
-}
-
-void UpDown::step(int delta) {
-    const int next = std::clamp(m_position + delta, m_minimum, m_maximum);
+    const int next = std::clamp(position, m_minimum, m_maximum);
     if (next == m_position)
         return;
     m_position = next;
+    QAccessibleValueChangeEvent event(this, m_position);
+    QAccessible::updateAccessibility(&event);
+}
+
+void UpDown::stepTo(int position) {
+    const int next = std::clamp(position, m_minimum, m_maximum);
+    if (next == m_position)
+        return;
+    setPosition(next);
     emit stepped();
+}
+
+void UpDown::step(int delta) {
+    stepTo(m_position + delta);
 }
 
 void UpDown::keyPressEvent(QKeyEvent* event) {

@@ -9,7 +9,12 @@
 
 class QToolButton;
 
-// A small filled rectangle showing one colour.
+// A French description of a colour for assistive technology: a rough name and the three
+// components, e.g. "vert foncé (rouge 0, vert 108, bleu 0)".
+QString colourDescription(ColourValue colour);
+
+// A small filled rectangle showing one colour. Assistive technology reads its name (what the
+// colour is for) and, as its value and description, the colour itself.
 class ColourSwatch : public QFrame {
     Q_OBJECT
 public:
@@ -24,7 +29,8 @@ private:
     ColourValue m_colour = 0;
 };
 
-// A sunken static text.
+// A sunken static text. Assistive technology reads the caption of the label that names it
+// (the label whose buddy it is), or its accessible name, as its name, and its text as its value.
 class StaticText : public QLabel {
     Q_OBJECT
 public:
@@ -32,14 +38,20 @@ public:
 };
 
 // Vertical up-down buttons with a position in a range, no wrap-around and no buddy control.
-// `stepped` is emitted only when a click (or the Up/Down key) changed the position; setting the
-// position from code emits nothing.
+// `stepped` is emitted only when a click, the Up/Down key or an accessibility tool (through the
+// value and its increase/decrease actions) changed the position; setting the position from code
+// emits nothing.
 class UpDown : public QWidget {
     Q_OBJECT
 public:
     UpDown(int minimum, int maximum, QWidget* parent = nullptr);
     int position() const { return m_position; }
     void setPosition(int position);
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    // A change from outside the program: moves to the position (within the range) and emits
+    // `stepped` when it changed.
+    void stepTo(int position);
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
 

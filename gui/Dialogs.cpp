@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -35,9 +38,39 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString
     return box.textValue();
 }
 
+namespace {
+
+// The file dialog of the program. The save dialog accepts a name only in a folder that exists:
+// otherwise it says so and stays open, as the open dialog does for a missing file.
+class TurretFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        if (acceptMode() == QFileDialog::AcceptSave) {
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty()) {
+                const QFileInfo target(files.constFirst());
+                if (!target.isDir() && !QFileInfo(target.absolutePath()).isDir()) {
+                    QMessageBox::warning(
+                        this, windowTitle(),
+                        QStringLiteral("%1\nLe dossier « %2 » n'existe pas.\nVérifiez le chemin "
+                                       "indiqué.")
+                            .arg(QDir::toNativeSeparators(target.fileName()),
+                                 QDir::toNativeSeparators(target.absolutePath())));
+                    return;
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 static std::optional<QString> runFileDialog(QWidget* parent, const Dialogs::FileRequest& request,
                                             QFileDialog::AcceptMode mode) {
-    QFileDialog box(parent, request.title, request.folder, request.filter);
+    TurretFileDialog box(parent, request.title, request.folder, request.filter);
     box.setAcceptMode(mode);
     box.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     box.setOption(QFileDialog::ReadOnly, false);
@@ -75,15 +108,22 @@ std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial
     QFont preset = initial;
     if (!QFontDatabase::families().contains(initial.family()))
         preset.setFamily(QFontInfo(initial).family());
+    // The dialog lists every screen font, bitmap faces included.
     QFontDialog box(preset, parent);
     box.setOption(QFontDialog::DontUseNativeDialog, true);
-    box.setOption(QFontDialog::ScalableFonts, true);
     // A label font is bold, italic, both or neither: the dialog's underline and strike-out boxes
-    // (its only check boxes) are hidden with their group.
+    // (its only check boxes) are hidden with their group. The sample beside that group would
+    // then shrink to an empty bar: it gets the room back, enough to show the chosen font.
     for (QCheckBox* effect : box.findChildren<QCheckBox*>()) {
         effect->hide();
         if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
             group->hide();
+    }
+    for (QGroupBox* group : box.findChildren<QGroupBox*>()) {
+        if (auto* sample = group->findChild<QLineEdit*>()) {
+            group->setMinimumHeight(110);
+            sample->setMinimumHeight(80);
+        }
     }
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "gui/Reactions.h"
 
-#include "gui/Dialogs.h"
 #include "base/Failure.h"
+#include "gui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,10 +1,12 @@
 #include "help/TfrmAbout.h"
 
+#include "app/ProgramState.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+TfrmAbout::TfrmAbout(const ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("A propos"));
     auto* layout = new QVBoxLayout(this);
@@ -14,10 +16,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    setVersion(QString());
 }
 
-void TfrmAbout::setVersion(const QString& version) {
+void TfrmAbout::showEvent(QShowEvent* event) {
     m_text->setText(QStringLiteral("<b>Korvane</b><br>Bande d'étalonnage de tourelle de hausse<br>version %1")
-                        .arg(version));
+                        .arg(m_state.AppVersion));
+    QDialog::showEvent(event);
 }

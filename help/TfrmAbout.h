@@ -2,13 +2,17 @@
 
 #include <QDialog>
 
+struct ProgramState;
+
 // The About box, shown modally.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
-    void setVersion(const QString& version);
+    // Shows the product name and `state.AppVersion`, read at each showing.
+    explicit TfrmAbout(const ProgramState& state, QWidget* parent = nullptr);
 
 private:
+    void showEvent(QShowEvent* event) override;
+    const ProgramState& m_state;
     class QLabel* m_text;
 };

@@ -3,7 +3,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-TfrmAide::TfrmAide(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfrmAide::TfrmAide(const ProgramState& state, QWidget* parent) : QWidget(parent, Qt::Window), m_state(state) {
     setObjectName(QStringLiteral("frmAide"));
     setWindowTitle(QStringLiteral("Aide"));
     resize(700, 560);

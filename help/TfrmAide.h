@@ -2,9 +2,15 @@
 
 #include <QWidget>
 
+struct ProgramState;
+
 // The help window, shown without being modal.
 class TfrmAide : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmAide(QWidget* parent = nullptr);
+    // Shows the help document found in `state.AppDir`.
+    explicit TfrmAide(const ProgramState& state, QWidget* parent = nullptr);
+
+private:
+    const ProgramState& m_state;
 };

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmCalibration::TfrmCalibration(QWidget* parent) : QDialog(parent) {
+TfrmCalibration::TfrmCalibration(ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("frmCalibration"));
     setWindowTitle(QStringLiteral("Calibration de l'impression"));
     auto* layout = new QVBoxLayout(this);

@@ -2,9 +2,15 @@
 
 #include <QDialog>
 
+struct ProgramState;
+
 // The print calibration window, shown modally.
 class TfrmCalibration : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCalibration(QWidget* parent = nullptr);
+    // Reads the strip geometry and changes the calibration values of `state`.
+    explicit TfrmCalibration(ProgramState& state, QWidget* parent = nullptr);
+
+private:
+    ProgramState& m_state;
 };

@@ -1,8 +1,8 @@
 // The main window's appearance commands: colours, label font, separator lines, line widths,
 // the update button and the survey-frame box.
-#include "gui/Dialogs.h"
 #include "app/TfrmMain.h"
 #include "document/NumberRules.h"
+#include "gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,8 +11,9 @@
 #include <QRadioButton>
 
 namespace {
-bool diameterGiven(const TfrmMain& w) {
-    return !NumberRules::trimBlanks(w.edtDiametre->text()).isEmpty();
+// The diameter guard: some commands redraw only when the diameter field is not blank.
+bool diameterGiven(const QLineEdit* diameter) {
+    return !NumberRules::trimBlanks(diameter->text()).isEmpty();
 }
 } // namespace
 
@@ -20,8 +21,8 @@ void TfrmMain::colourCommand(ColourSlot slot, ColourSwatch* swatch) {
     // The dialog opens on the colour last confirmed in it, not on the slot's colour.
     if (const std::optional<QColor> chosen = dialogs().chooseColour(this, m_lastDialogColour)) {
         m_lastDialogColour = *chosen;
-        StripColours[slot] = fromQColor(*chosen);
-        swatch->setColour(StripColours[slot]);
+        m_state.StripColours[slot] = fromQColor(*chosen);
+        swatch->setColour(m_state.StripColours[slot]);
         RedrawStrip();
     }
     setTicked(chkTrameManuelle, false);
@@ -63,13 +64,7 @@ void TfrmMain::btnChoixPoliceClick() {
         font.setStrikeOut(false);
         m_fontDialogBold = font.bold();
         m_fontDialogItalic = font.italic();
-        sttNomPolice->setText(font.family());
-        sttTaillePolice->setText(QString::number(size));
-        sttPolice->setFont(font);
-        LabelFontName = font.family();
-        LabelFontSize = size;
-        LabelFontBold = font.bold();
-        LabelFontItalic = font.italic();
+        setLabelFont(font.family(), size, font.bold(), font.italic());
         RedrawStrip();
     }
     setTicked(chkTrameManuelle, false);
@@ -80,34 +75,34 @@ void TfrmMain::chkAffichageLigneClick() {
 }
 
 void TfrmMain::rdo1_ligneClick() {
-    if (diameterGiven(*this))
+    if (diameterGiven(edtDiametre))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::rdo2_lignesClick() {
-    if (diameterGiven(*this))
+    if (diameterGiven(edtDiametre))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::UpDownLigneHorizontaleClick() {
-    HorizontalLineWidth = UpDownLigneHorizontale->position();
-    sttEpaisseurLigneHorizontale->setText(QString::number(HorizontalLineWidth));
-    if (diameterGiven(*this))
+    m_state.HorizontalLineWidth = UpDownLigneHorizontale->position();
+    sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
+    if (diameterGiven(edtDiametre))
         RedrawStrip();
 }
 
 void TfrmMain::UpDownLigneVerticale0clicClick() {
-    VerticalLineWidth = UpDownLigneVerticale0clic->position();
-    sttEpaisseurLigneVerticale->setText(QString::number(VerticalLineWidth));
-    if (diameterGiven(*this))
+    m_state.VerticalLineWidth = UpDownLigneVerticale0clic->position();
+    sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
+    if (diameterGiven(edtDiametre))
         RedrawStrip();
 }
 
 void TfrmMain::btnMAJBandeEtalonnageClick() {
     RedrawStrip();
-    btnImprimer->setEnabled(true);
+    setPrintEnabled(true);
     setTicked(chkTrameManuelle, false);
 }
 

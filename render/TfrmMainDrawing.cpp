@@ -7,39 +7,36 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-StripScene sceneOf(const TfrmMain& w, MarkingDirection direction) {
+StripScene TfrmMain::sceneFor(MarkingDirection direction) const {
     StripScene scene;
     scene.width = kStripImageWidth;
-    scene.height = w.imaFull->imageHeight();
-    scene.clicks = w.ClicksPerTurn;
-    scene.pixelsPerClick = w.PixelsPerClick;
+    scene.height = imaFull->imageHeight();
+    scene.clicks = m_state.ClicksPerTurn;
+    scene.pixelsPerClick = m_state.PixelsPerClick;
     scene.direction = direction;
     // Background and "0 clic" line come from the colours in force, the label rows and the
     // separator lines from their swatches (which the parameters pass has just repainted).
-    scene.colours[Background] = w.StripColours[Background];
-    scene.colours[TopRow] = w.shpCoulHaut->colour();
-    scene.colours[MiddleRow] = w.shpCoulMilieu->colour();
-    scene.colours[BottomRow] = w.shpCoulBas->colour();
-    scene.colours[HorizontalLine] = w.shpCoulLigneHorizontale->colour();
-    scene.colours[VerticalLine] = w.StripColours[VerticalLine];
-    scene.labelFont = labelFontFor(w.LabelFontName, w.LabelFontSize, w.LabelFontBold, w.LabelFontItalic);
-    scene.horizontalLineWidth = w.HorizontalLineWidth;
-    scene.verticalLineWidth = w.VerticalLineWidth;
-    scene.separatorLinesShown = w.chkAffichageLigne->isChecked();
-    scene.separatorLineCount = w.rdo1_ligne->isChecked() ? 1 : 2;
-    const int n = std::max(0, std::min(w.ClicksPerTurn, w.SG->colCount() - 1));
+    scene.colours[Background] = m_state.StripColours[Background];
+    scene.colours[TopRow] = shpCoulHaut->colour();
+    scene.colours[MiddleRow] = shpCoulMilieu->colour();
+    scene.colours[BottomRow] = shpCoulBas->colour();
+    scene.colours[HorizontalLine] = shpCoulLigneHorizontale->colour();
+    scene.colours[VerticalLine] = m_state.StripColours[VerticalLine];
+    scene.labelFont = labelFontFor(m_state.LabelFontName, m_state.LabelFontSize, m_state.LabelFontBold,
+                                   m_state.LabelFontItalic);
+    scene.horizontalLineWidth = m_state.HorizontalLineWidth;
+    scene.verticalLineWidth = m_state.VerticalLineWidth;
+    scene.separatorLinesShown = chkAffichageLigne->isChecked();
+    scene.separatorLineCount = rdo1_ligne->isChecked() ? 1 : 2;
+    const int n = std::max(0, std::min(m_state.ClicksPerTurn, SG->colCount() - 1));
     for (int r = 1; r <= 3; ++r) {
         QStringList& row = scene.rows[r - 1];
         row.reserve(n);
         for (int c = 1; c <= n; ++c)
-            row.append(w.SG->cell(c, r));
+            row.append(SG->cell(c, r));
     }
     return scene;
 }
-
-} // namespace
 
 void TfrmMain::RedrawStrip() {
     DrawStrip(markingDirection());
@@ -47,11 +44,11 @@ void TfrmMain::RedrawStrip() {
 
 void TfrmMain::DrawStrip(MarkingDirection direction) {
     ApplyStripParameters();
-    imaFull->setPicture(::DrawStrip(sceneOf(*this, direction)));
+    imaFull->setPicture(::DrawStrip(sceneFor(direction)));
 }
 
 void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
     ApplyStripParameters();
-    imaFull->setPicture(::DrawSurveyFrame(sceneOf(*this, direction)));
-    btnImprimer->setEnabled(true);
+    imaFull->setPicture(::DrawSurveyFrame(sceneFor(direction)));
+    setPrintEnabled(true);
 }

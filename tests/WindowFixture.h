@@ -1,6 +1,7 @@
 #pragma once
 
 // A real main window over a temporary application folder, with scripted dialogs.
+#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "app/TfrmMain.h"
 #include "gui/ClickTable.h"
@@ -17,6 +18,7 @@
 struct WindowFixture {
     QTemporaryDir dir;
     ScriptedDialogs script;
+    ProgramState state;
     std::unique_ptr<TfrmMain> window;
 
     WindowFixture() { setDialogs(&script); }
@@ -30,7 +32,9 @@ struct WindowFixture {
 
     // Builds the window (its creation reads or makes the settings file).
     TfrmMain& create() {
-        window = std::make_unique<TfrmMain>(appDir());
+        state = ProgramState();
+        state.AppDir = appDir();
+        window = std::make_unique<TfrmMain>(state);
         return *window;
     }
 

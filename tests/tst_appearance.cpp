@@ -6,6 +6,7 @@
 // strip and 40 clicks: W 977, H 207, P 23.425, marking Leftward, lines 8 pixels wide, one
 // separator line.
 
+#include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -101,14 +102,14 @@ struct AppearanceWindow : WindowFixture {
             qFatal("window not exposed");
     }
 
-    QImage picture() const { return w->imaFull->picture(); }
+    QImage picture() const { return control<StripImage>(*w, "imaFull")->picture(); }
     QRgb at(QPoint p) const { return picture().pixel(p); }
     QRgb at(int x, int y) const { return picture().pixel(x, y); }
 
     // A label in column 10 of every row: the three-row layout, with a tick of each label colour.
     void fillThreeRows() {
         for (int r = 1; r <= 3; ++r)
-            w->SG->setCell(kLabelColumn, r, QStringLiteral("5"));
+            control<ClickTable>(*w, "SG")->setCell(kLabelColumn, r, QStringLiteral("5"));
     }
 
     // Whether the image shows what a redraw of the strip in the current state draws.
@@ -133,9 +134,9 @@ struct AppearanceWindow : WindowFixture {
 
     // The user selects the diameter and deletes it.
     void eraseDiameter() {
-        w->edtDiametre->setFocus();
-        w->edtDiametre->selectAll();
-        QTest::keyClick(w->edtDiametre, Qt::Key_Backspace);
+        control<QLineEdit>(*w, "edtDiametre")->setFocus();
+        control<QLineEdit>(*w, "edtDiametre")->selectAll();
+        QTest::keyClick(control<QLineEdit>(*w, "edtDiametre"), Qt::Key_Backspace);
     }
 };
 
@@ -168,15 +169,17 @@ struct Appearance {
     QFont fontHeld;
 
     explicit Appearance(const TfrmMain& w)
-        : colours(w.StripColours), swatches{w.shpCoulFond->colour(),
-                                            w.shpCoulHaut->colour(),
-                                            w.shpCoulMilieu->colour(),
-                                            w.shpCoulBas->colour(),
-                                            w.shpCoulLigneHorizontale->colour(),
-                                            w.shpCoulLigneVertical->colour()},
-          fontName(w.LabelFontName), fontSize(w.LabelFontSize), bold(w.LabelFontBold),
-          italic(w.LabelFontItalic), nameShown(w.sttNomPolice->text()), sizeShown(w.sttTaillePolice->text()),
-          fontHeld(w.sttPolice->font()) {}
+        : colours(w.state().StripColours),
+          swatches{control<ColourSwatch>(w, "shpCoulFond")->colour(),
+                   control<ColourSwatch>(w, "shpCoulHaut")->colour(),
+                   control<ColourSwatch>(w, "shpCoulMilieu")->colour(),
+                   control<ColourSwatch>(w, "shpCoulBas")->colour(),
+                   control<ColourSwatch>(w, "shpCoulLigneHorizontale")->colour(),
+                   control<ColourSwatch>(w, "shpCoulLigneVertical")->colour()},
+          fontName(w.state().LabelFontName), fontSize(w.state().LabelFontSize), bold(w.state().LabelFontBold),
+          italic(w.state().LabelFontItalic), nameShown(control<StaticText>(w, "sttNomPolice")->text()),
+          sizeShown(control<StaticText>(w, "sttTaillePolice")->text()),
+          fontHeld(control<QLabel>(w, "sttPolice")->font()) {}
 
     bool operator==(const Appearance&) const = default;
 };
@@ -246,42 +249,42 @@ void TestAppearance::colourCommands() {
 
     AppearanceWindow f;
     f.fillThreeRows();
-    click(f.w->btnMAJBandeEtalonnage);
-    QCOMPARE(f.at(probe), rgb(f.w->StripColours[slot]));
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
+    QCOMPARE(f.at(probe), rgb(f.w->state().StripColours[slot]));
 
-    const StripColours before = f.w->StripColours;
+    const StripColours before = f.w->state().StripColours;
     const QColor chosen(200, 30, 120);
     f.script.colours << chosen;
     click(child<QPushButton>(*f.w, button));
 
     QCOMPARE(f.script.ofKind("colour").size(), 1);
-    QCOMPARE(f.w->StripColours[slot], fromQColor(chosen));
+    QCOMPARE(f.w->state().StripColours[slot], fromQColor(chosen));
     QCOMPARE(child<ColourSwatch>(*f.w, swatch)->colour(), fromQColor(chosen));
     for (int other = 0; other < ColourSlotCount; ++other)
         if (other != slot)
-            QCOMPARE(f.w->StripColours[other], before[other]);
+            QCOMPARE(f.w->state().StripColours[other], before[other]);
     // Redrawn at once in the new colour.
     QCOMPARE(f.at(probe), chosen.rgb());
     QVERIFY(f.showsCurrentStrip());
-    QVERIFY(!f.w->chkTrameManuelle->isChecked());
+    QVERIFY(!control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked());
 }
 
 void TestAppearance::colourDialogOpensOnLastConfirmed() {
     AppearanceWindow f;
     const QColor red(255, 0, 0), blue(0, 0, 255);
     f.script.colours << std::nullopt << red << std::nullopt << blue << std::nullopt;
-    click(f.w->btnCoulBas);                // cancelled: black, nothing confirmed yet
-    click(f.w->btnCoulHaut);               // red confirmed
-    click(f.w->btnCoulFond);               // opens on red, cancelled
-    click(f.w->btnCoulleurLigneVerticale); // still red; blue confirmed
-    click(f.w->btnCoulLigne);              // opens on blue
+    click(control<QPushButton>(*f.w, "btnCoulBas"));                // cancelled: black, nothing confirmed yet
+    click(control<QPushButton>(*f.w, "btnCoulHaut"));               // red confirmed
+    click(control<QPushButton>(*f.w, "btnCoulFond"));               // opens on red, cancelled
+    click(control<QPushButton>(*f.w, "btnCoulleurLigneVerticale")); // still red; blue confirmed
+    click(control<QPushButton>(*f.w, "btnCoulLigne"));              // opens on blue
 
     QList<QColor> opened;
     for (const auto& asked : f.script.ofKind("colour"))
         opened << asked.initial.value<QColor>();
     QCOMPARE(opened, (QList<QColor>{Qt::black, Qt::black, red, red, blue}));
     // Not preset to the slot: the background stays as it was although its dialog showed red.
-    QCOMPARE(f.w->StripColours[Background], kDefaultStripColours[Background]);
+    QCOMPARE(f.w->state().StripColours[Background], kDefaultStripColours[Background]);
 }
 
 void TestAppearance::cancelledDialogs_data() {
@@ -295,21 +298,21 @@ void TestAppearance::cancelledDialogs() {
     QFETCH(QString, button);
     AppearanceWindow f;
     f.fillThreeRows();
-    click(f.w->btnMAJBandeEtalonnage);
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
     const Appearance before(*f.w);
     QPushButton* command = child<QPushButton>(*f.w, button);
 
     // With the strip shown, a cancel draws nothing: an emptied picture stays empty.
-    f.w->imaFull->clearPicture();
+    control<StripImage>(*f.w, "imaFull")->clearPicture();
     click(command);
     QVERIFY(f.picture().isNull());
     QVERIFY(Appearance(*f.w) == before);
 
     // With the survey frame shown, the cancel only unticks the box, which brings the strip back.
-    click(f.w->chkTrameManuelle);
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
     QVERIFY(f.showsFrame());
     click(command);
-    QVERIFY(!f.w->chkTrameManuelle->isChecked());
+    QVERIFY(!control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked());
     QVERIFY(!f.showsFrame());
     QVERIFY(f.showsCurrentStrip());
     QVERIFY(Appearance(*f.w) == before);
@@ -321,7 +324,7 @@ void TestAppearance::cancelledDialogs() {
 void TestAppearance::fontCommand() {
     AppearanceWindow f;
     f.fillThreeRows();
-    click(f.w->btnMAJBandeEtalonnage);
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
     const QImage before = f.picture();
 
     QFont chosen(QStringLiteral("DejaVu Serif"));
@@ -332,15 +335,15 @@ void TestAppearance::fontCommand() {
     chosen.setUnderline(true);
     chosen.setStrikeOut(true);
     f.script.fonts << chosen;
-    click(f.w->btnChoixPolice);
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
 
-    QCOMPARE(f.w->sttNomPolice->text(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(f.w->sttTaillePolice->text(), QStringLiteral("14"));
-    QCOMPARE(f.w->LabelFontName, QStringLiteral("DejaVu Serif"));
-    QCOMPARE(f.w->LabelFontSize, 14);
-    QVERIFY(f.w->LabelFontBold);
-    QVERIFY(f.w->LabelFontItalic);
-    const QFont held = f.w->sttPolice->font();
+    QCOMPARE(control<StaticText>(*f.w, "sttNomPolice")->text(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(control<StaticText>(*f.w, "sttTaillePolice")->text(), QStringLiteral("14"));
+    QCOMPARE(f.w->state().LabelFontName, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(f.w->state().LabelFontSize, 14);
+    QVERIFY(f.w->state().LabelFontBold);
+    QVERIFY(f.w->state().LabelFontItalic);
+    const QFont held = control<QLabel>(*f.w, "sttPolice")->font();
     QCOMPARE(held.family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(held.pointSize(), 14);
     QVERIFY(held.bold());
@@ -356,11 +359,11 @@ void TestAppearance::fontCommand() {
     QFont regular(QStringLiteral("DejaVu Sans"));
     regular.setPointSize(10);
     f.script.fonts << regular;
-    click(f.w->btnChoixPolice);
-    QVERIFY(!f.w->LabelFontBold);
-    QVERIFY(!f.w->LabelFontItalic);
-    QVERIFY(!f.w->sttPolice->font().bold());
-    QVERIFY(!f.w->sttPolice->font().italic());
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
+    QVERIFY(!f.w->state().LabelFontBold);
+    QVERIFY(!f.w->state().LabelFontItalic);
+    QVERIFY(!control<QLabel>(*f.w, "sttPolice")->font().bold());
+    QVERIFY(!control<QLabel>(*f.w, "sttPolice")->font().italic());
 }
 
 void TestAppearance::fontDialogPreset() {
@@ -368,8 +371,8 @@ void TestAppearance::fontDialogPreset() {
     const auto lastPreset = [&f] { return f.script.ofKind("font").constLast().initial.value<QFont>(); };
 
     // Empty displays: Arial, 22, regular.
-    QVERIFY(f.w->sttNomPolice->text().isEmpty());
-    click(f.w->btnChoixPolice);
+    QVERIFY(control<StaticText>(*f.w, "sttNomPolice")->text().isEmpty());
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("Arial"));
     QCOMPARE(lastPreset().pointSize(), 22);
     QVERIFY(!lastPreset().bold());
@@ -377,9 +380,9 @@ void TestAppearance::fontDialogPreset() {
 
     // A bold italic label font read from a file shows in the displays but does not preset the style.
     f.script.files << QStringLiteral(KORVANE_TEST_DATA "/reference.clc");
-    f.w->mnuOuvrir->trigger();
-    QVERIFY(f.w->LabelFontBold);
-    click(f.w->btnChoixPolice);
+    control<QAction>(*f.w, "mnuOuvrir")->trigger();
+    QVERIFY(f.w->state().LabelFontBold);
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("Arial"));
     QCOMPARE(lastPreset().pointSize(), 22);
     QVERIFY(!lastPreset().bold());
@@ -391,8 +394,8 @@ void TestAppearance::fontDialogPreset() {
     chosen.setBold(true);
     chosen.setItalic(true);
     f.script.fonts << chosen;
-    click(f.w->btnChoixPolice);
-    click(f.w->btnChoixPolice);
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(lastPreset().pointSize(), 12);
     QVERIFY(lastPreset().bold());
@@ -401,16 +404,16 @@ void TestAppearance::fontDialogPreset() {
     const QString regularFile = f.path(QStringLiteral("regular.clc"));
     writeBytes(regularFile, turretFile(QStringLiteral("DejaVu Serif"), 11, QString(), kDefaultStripColours));
     f.script.files << regularFile;
-    f.w->mnuOuvrir->trigger();
+    control<QAction>(*f.w, "mnuOuvrir")->trigger();
     QVERIFY(f.script.errors().isEmpty());
-    QVERIFY(!f.w->LabelFontBold);
-    click(f.w->btnChoixPolice);
+    QVERIFY(!f.w->state().LabelFontBold);
+    click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(lastPreset().pointSize(), 11);
     QVERIFY(lastPreset().bold());
     QVERIFY(lastPreset().italic());
     // The cancelled dialog left the file's regular font in force.
-    QVERIFY(!f.w->LabelFontBold);
+    QVERIFY(!f.w->state().LabelFontBold);
 }
 
 // ---- Separator lines ----
@@ -448,12 +451,12 @@ void TestAppearance::separatorLines() {
     AppearanceWindow f;
     if (threeRows)
         f.fillThreeRows();
-    click(f.w->btnMAJBandeEtalonnage);
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
     for (const QString& name : clicks)
         click(child<QAbstractButton>(*f.w, name));
 
-    const QRgb line = rgb(f.w->StripColours[HorizontalLine]);
-    const QRgb background = rgb(f.w->StripColours[Background]);
+    const QRgb line = rgb(f.w->state().StripColours[HorizontalLine]);
+    const QRgb background = rgb(f.w->state().StripColours[Background]);
     QCOMPARE(f.at(500, y), shown ? line : background);
     QVERIFY(f.showsCurrentStrip());
 }
@@ -487,20 +490,22 @@ void TestAppearance::spinners() {
 
     AppearanceWindow f(QStringLiteral("40"),
                        settingsWithWidths(vertical ? 8 : stored, vertical ? stored : 8));
-    UpDown* spinner = vertical ? f.w->UpDownLigneVerticale0clic : f.w->UpDownLigneHorizontale;
-    StaticText* shown = vertical ? f.w->sttEpaisseurLigneVerticale : f.w->sttEpaisseurLigneHorizontale;
-    const int& width = vertical ? f.w->VerticalLineWidth : f.w->HorizontalLineWidth;
+    UpDown* spinner = vertical ? control<UpDown>(*f.w, "UpDownLigneVerticale0clic")
+                               : control<UpDown>(*f.w, "UpDownLigneHorizontale");
+    StaticText* shown = vertical ? control<StaticText>(*f.w, "sttEpaisseurLigneVerticale")
+                                 : control<StaticText>(*f.w, "sttEpaisseurLigneHorizontale");
+    const int& width = vertical ? f.w->state().VerticalLineWidth : f.w->state().HorizontalLineWidth;
     QCOMPARE(spinner->position(), stored);
     QCOMPARE(shown->text(), QString::number(stored));
 
     // The survey frame is shown: a spinner step redraws the strip and leaves the box ticked.
-    click(f.w->chkTrameManuelle);
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
     QTest::mouseClick(up ? spinner->upButton() : spinner->downButton(), Qt::LeftButton);
 
     QCOMPARE(spinner->position(), expected);
     QCOMPARE(width, expected);
     QCOMPARE(shown->text(), QString::number(expected));
-    QVERIFY(f.w->chkTrameManuelle->isChecked());
+    QVERIFY(control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked());
     if (!runs) {
         QVERIFY(f.showsFrame());
         return;
@@ -508,10 +513,10 @@ void TestAppearance::spinners() {
     QVERIFY(f.showsCurrentStrip());
     const QImage strip = f.picture();
     if (vertical) {
-        QCOMPARE(strip.pixel(kZeroLineX, 60), rgb(f.w->StripColours[VerticalLine]));
+        QCOMPARE(strip.pixel(kZeroLineX, 60), rgb(f.w->state().StripColours[VerticalLine]));
         QCOMPARE(runAcross(strip, kZeroLineX, 60, Qt::Vertical), expected);
     } else {
-        QCOMPARE(strip.pixel(500, kTwoRowLineY), rgb(f.w->StripColours[HorizontalLine]));
+        QCOMPARE(strip.pixel(500, kTwoRowLineY), rgb(f.w->state().StripColours[HorizontalLine]));
         QCOMPARE(runAcross(strip, 500, kTwoRowLineY, Qt::Horizontal), expected);
     }
 }
@@ -519,7 +524,7 @@ void TestAppearance::spinners() {
 // ---- The diameter guard ----
 
 void TestAppearance::diameterGuard_data() {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("guarded");
 
     QTest::newRow("separator lines spinner") << "UpDownLigneHorizontale" << true;
@@ -531,43 +536,44 @@ void TestAppearance::diameterGuard_data() {
 }
 
 void TestAppearance::diameterGuard() {
-    QFETCH(QString, control);
+    QFETCH(QString, command);
     QFETCH(bool, guarded);
 
     AppearanceWindow f;
-    click(f.w->btnMAJBandeEtalonnage);
-    f.w->btnImprimer->setEnabled(false);
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
+    control<QPushButton>(*f.w, "btnImprimer")->setEnabled(false);
     // Emptying the diameter empties the picture.
     f.eraseDiameter();
-    QCOMPARE(f.w->edtDiametre->text(), QString());
+    QCOMPARE(control<QLineEdit>(*f.w, "edtDiametre")->text(), QString());
     QVERIFY(f.picture().isNull());
 
-    const bool linesShown = f.w->chkAffichageLigne->isChecked();
+    const bool linesShown = control<QCheckBox>(*f.w, "chkAffichageLigne")->isChecked();
     f.script.colours << QColor(0, 128, 255);
-    if (auto* spinner = f.w->findChild<UpDown*>(control))
+    if (auto* spinner = f.w->findChild<UpDown*>(command))
         QTest::mouseClick(spinner->upButton(), Qt::LeftButton);
     else
-        click(child<QAbstractButton>(*f.w, control));
+        click(child<QAbstractButton>(*f.w, command));
 
-    // The control's own change happens in every case.
-    if (control == QLatin1String("UpDownLigneHorizontale")) {
-        QCOMPARE(f.w->HorizontalLineWidth, 9);
-        QCOMPARE(f.w->sttEpaisseurLigneHorizontale->text(), QStringLiteral("9"));
-    } else if (control == QLatin1String("UpDownLigneVerticale0clic")) {
-        QCOMPARE(f.w->VerticalLineWidth, 9);
-        QCOMPARE(f.w->sttEpaisseurLigneVerticale->text(), QStringLiteral("9"));
-    } else if (control == QLatin1String("rdo2_lignes")) {
-        QVERIFY(f.w->rdo2_lignes->isChecked());
-    } else if (control == QLatin1String("chkAffichageLigne")) {
-        QCOMPARE(f.w->chkAffichageLigne->isChecked(), !linesShown);
-    } else if (control == QLatin1String("btnCoulFond")) {
-        QCOMPARE(f.w->StripColours[Background], fromQColor(QColor(0, 128, 255)));
+    // The command's own change happens in every case.
+    if (command == QLatin1String("UpDownLigneHorizontale")) {
+        QCOMPARE(f.w->state().HorizontalLineWidth, 9);
+        QCOMPARE(control<StaticText>(*f.w, "sttEpaisseurLigneHorizontale")->text(), QStringLiteral("9"));
+    } else if (command == QLatin1String("UpDownLigneVerticale0clic")) {
+        QCOMPARE(f.w->state().VerticalLineWidth, 9);
+        QCOMPARE(control<StaticText>(*f.w, "sttEpaisseurLigneVerticale")->text(), QStringLiteral("9"));
+    } else if (command == QLatin1String("rdo2_lignes")) {
+        QVERIFY(control<QRadioButton>(*f.w, "rdo2_lignes")->isChecked());
+    } else if (command == QLatin1String("chkAffichageLigne")) {
+        QCOMPARE(control<QCheckBox>(*f.w, "chkAffichageLigne")->isChecked(), !linesShown);
+    } else if (command == QLatin1String("btnCoulFond")) {
+        QCOMPARE(f.w->state().StripColours[Background], fromQColor(QColor(0, 128, 255)));
     }
 
     // A redraw puts the default diameter into the blank field.
     QCOMPARE(f.picture().isNull(), guarded);
-    QCOMPARE(f.w->edtDiametre->text(), guarded ? QString() : QStringLiteral("30"));
-    QCOMPARE(f.w->btnImprimer->isEnabled(), control == QLatin1String("btnMAJBandeEtalonnage"));
+    QCOMPARE(control<QLineEdit>(*f.w, "edtDiametre")->text(), guarded ? QString() : QStringLiteral("30"));
+    QCOMPARE(control<QPushButton>(*f.w, "btnImprimer")->isEnabled(),
+             command == QLatin1String("btnMAJBandeEtalonnage"));
     QVERIFY(f.script.errors().isEmpty());
 }
 
@@ -615,11 +621,11 @@ void TestAppearance::surveyFrameBox() {
     QFETCH(Shows, shows);
 
     AppearanceWindow f;
-    QVERIFY(!f.w->chkTrameManuelle->isChecked());
-    QVERIFY(!f.w->btnImprimer->isEnabled());
-    click(f.w->chkTrameManuelle);
-    QVERIFY(f.w->chkTrameManuelle->isChecked());
-    QVERIFY(f.w->btnImprimer->isEnabled());
+    QVERIFY(!control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked());
+    QVERIFY(!control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
+    QVERIFY(control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked());
+    QVERIFY(control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
     QVERIFY(f.showsFrame());
 
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -628,55 +634,59 @@ void TestAppearance::surveyFrameBox() {
     case Action::None:
         break;
     case Action::Untick:
-        click(f.w->chkTrameManuelle);
+        click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
         break;
     case Action::ColourConfirmed:
         f.script.colours << QColor(255, 0, 0);
-        click(f.w->btnCoulFond);
+        click(control<QPushButton>(*f.w, "btnCoulFond"));
         QCOMPARE(f.at(kBlankSpot), qRgb(255, 0, 0));
         break;
     case Action::ColourCancelled:
         f.script.colours << std::nullopt;
-        click(f.w->btnCoulFond);
+        click(control<QPushButton>(*f.w, "btnCoulFond"));
         break;
     case Action::FontConfirmed:
         f.script.fonts << font;
-        click(f.w->btnChoixPolice);
+        click(control<QPushButton>(*f.w, "btnChoixPolice"));
         break;
     case Action::FontCancelled:
         f.script.fonts << std::nullopt;
-        click(f.w->btnChoixPolice);
+        click(control<QPushButton>(*f.w, "btnChoixPolice"));
         break;
     case Action::TwoLines:
-        click(f.w->rdo2_lignes);
+        click(control<QRadioButton>(*f.w, "rdo2_lignes"));
         break;
     case Action::OneLineAlreadySelected:
-        QVERIFY(f.w->rdo1_ligne->isChecked());
-        click(f.w->rdo1_ligne);
+        QVERIFY(control<QRadioButton>(*f.w, "rdo1_ligne")->isChecked());
+        click(control<QRadioButton>(*f.w, "rdo1_ligne"));
         break;
     case Action::Update:
-        click(f.w->btnMAJBandeEtalonnage);
+        click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
         break;
     case Action::LinesBox:
-        click(f.w->chkAffichageLigne);
+        click(control<QCheckBox>(*f.w, "chkAffichageLigne"));
         break;
     case Action::Spinner:
-        QTest::mouseClick(f.w->UpDownLigneVerticale0clic->upButton(), Qt::LeftButton);
+        QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
         break;
     case Action::SpinnerBlankDiameter:
-        // Emptied by the program, which runs no reaction, so that the frame is still there.
-        f.w->edtDiametre->setText(QString());
-        QTest::mouseClick(f.w->UpDownLigneVerticale0clic->upButton(), Qt::LeftButton);
-        QCOMPARE(f.w->VerticalLineWidth, 9);
-        QCOMPARE(f.w->sttEpaisseurLigneVerticale->text(), QStringLiteral("9"));
+        // Emptied with the field's signals blocked, so that no reaction clears the frame: the
+        // state of a blank diameter with the frame still shown.
+        {
+            const QSignalBlocker quiet(control<QLineEdit>(*f.w, "edtDiametre"));
+            control<QLineEdit>(*f.w, "edtDiametre")->setText(QString());
+        }
+        QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
+        QCOMPARE(f.w->state().VerticalLineWidth, 9);
+        QCOMPARE(control<StaticText>(*f.w, "sttEpaisseurLigneVerticale")->text(), QStringLiteral("9"));
         break;
     case Action::Direction:
-        click(f.w->rdoDeGaucheADroite);
+        click(control<QRadioButton>(*f.w, "rdoDeGaucheADroite"));
         QCOMPARE(f.w->markingDirection(), MarkingDirection::Rightward);
         break;
     }
 
-    QCOMPARE(f.w->chkTrameManuelle->isChecked(), tickedAfter);
+    QCOMPARE(control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked(), tickedAfter);
     if (shows == Shows::Frame) {
         QVERIFY(f.showsFrame());
     } else {
@@ -685,8 +695,8 @@ void TestAppearance::surveyFrameBox() {
     }
 
     // The next click on the box turns it over: unticked with the strip, or ticked with the frame.
-    click(f.w->chkTrameManuelle);
-    QCOMPARE(f.w->chkTrameManuelle->isChecked(), !tickedAfter);
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
+    QCOMPARE(control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked(), !tickedAfter);
     if (tickedAfter) {
         QVERIFY(!f.showsFrame());
         QVERIFY(f.showsCurrentStrip());
@@ -724,10 +734,10 @@ void TestAppearance::surveyFrame() {
     // A "0 clic" line one pixel wide, to see where it stands.
     AppearanceWindow f(clicks, settingsWithWidths(8, 1));
     if (rightward)
-        click(f.w->rdoDeGaucheADroite);
-    QVERIFY(!f.w->btnImprimer->isEnabled());
-    click(f.w->chkTrameManuelle);
-    QVERIFY(f.w->btnImprimer->isEnabled());
+        click(control<QRadioButton>(*f.w, "rdoDeGaucheADroite"));
+    QVERIFY(!control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
+    QVERIFY(control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
 
     const QImage frame = f.picture();
     QCOMPARE(frame.size(), QSize(kStripImageWidth, kH));
@@ -745,15 +755,15 @@ void TestAppearance::surveyFrame() {
     QCOMPARE(tickCount, clicks.toInt() + 1);
 
     // The "0 clic" line shows between the click numbers and the tick tops, where no tick covers it.
-    const QRgb line = rgb(f.w->StripColours[VerticalLine]);
-    const QRgb background = rgb(f.w->StripColours[Background]);
+    const QRgb line = rgb(f.w->state().StripColours[VerticalLine]);
+    const QRgb background = rgb(f.w->state().StripColours[Background]);
     QCOMPARE(frame.pixel(zeroLine, 14), line);
     QCOMPARE(frame.pixel(zeroLine - 1, 14), background);
     QCOMPARE(frame.pixel(zeroLine + 1, 14), background);
     QVERIFY(fullTick(zeroLine));
 
     // Unticked: the strip comes back.
-    click(f.w->chkTrameManuelle);
+    click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
     QVERIFY(f.showsCurrentStrip());
     for (int x : ticks)
         QVERIFY(f.picture().pixel(x, kH / 2 - 20) != qRgb(0, 0, 0));
@@ -764,7 +774,8 @@ void TestAppearance::surveyFrame() {
 void TestAppearance::verticalLineSwatch() {
     AppearanceWindow f;
     // The activation paints it from the colour in force.
-    QCOMPARE(f.w->shpCoulLigneVertical->colour(), f.w->StripColours[VerticalLine]);
+    QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneVertical")->colour(),
+             f.w->state().StripColours[VerticalLine]);
 
     // A file's colours reach the swatches; the drawing repaints the first five from the colours in
     // force but leaves the sixth showing the file's colour.
@@ -772,22 +783,23 @@ void TestAppearance::verticalLineSwatch() {
     const QString file = f.path(QStringLiteral("colours.clc"));
     writeBytes(file, turretFile(QStringLiteral("Arial"), 22, QString(), fileColours));
     f.script.files << file;
-    f.w->mnuOuvrir->trigger();
-    click(f.w->btnMAJBandeEtalonnage);
+    control<QAction>(*f.w, "mnuOuvrir")->trigger();
+    click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
     QVERIFY(f.script.errors().isEmpty());
-    QCOMPARE(f.w->StripColours, kDefaultStripColours);
-    QCOMPARE(f.w->shpCoulFond->colour(), kDefaultStripColours[Background]);
-    QCOMPARE(f.w->shpCoulLigneHorizontale->colour(), kDefaultStripColours[HorizontalLine]);
-    QCOMPARE(f.w->shpCoulLigneVertical->colour(), fileColours[VerticalLine]);
+    QCOMPARE(f.w->state().StripColours, kDefaultStripColours);
+    QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulFond")->colour(), kDefaultStripColours[Background]);
+    QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneHorizontale")->colour(),
+             kDefaultStripColours[HorizontalLine]);
+    QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneVertical")->colour(), fileColours[VerticalLine]);
     QCOMPARE(f.at(kZeroLineX, 60), rgb(kDefaultStripColours[VerticalLine]));
 
     // Its command paints it at once, and the next save writes what it shows.
     const QColor chosen(10, 200, 30);
     f.script.colours << chosen;
-    click(f.w->btnCoulleurLigneVerticale);
-    QCOMPARE(f.w->shpCoulLigneVertical->colour(), fromQColor(chosen));
+    click(control<QPushButton>(*f.w, "btnCoulleurLigneVerticale"));
+    QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneVertical")->colour(), fromQColor(chosen));
     QCOMPARE(f.at(kZeroLineX, 60), chosen.rgb());
-    f.w->mnuSauvegarder->trigger();
+    control<QAction>(*f.w, "mnuSauvegarder")->trigger();
     QVERIFY(f.script.errors().isEmpty());
     const QStringList lines = readLines(file);
     QVERIFY(lines.size() > 13);

@@ -1,5 +1,6 @@
 // The document held by the main window: applying the strip parameters, the field reaction, the
 // change of marking direction, the key released in the table, and the refusal of absurd values.
+#include "MainWindowAccess.h"
 #include "WindowFixture.h"
 #include "base/Failure.h"
 
@@ -39,16 +40,16 @@ static void type(QLineEdit* field, const QString& text) {
 void TestDocumentState::startsEmpty() {
     WindowFixture f;
     TfrmMain& w = f.create();
-    QVERIFY(w.edtDiametre->text().isEmpty());
-    QCOMPARE(w.ClicksPerTurn, 0);
-    QCOMPARE(w.SG->colCount(), 74);
-    QVERIFY(!w.rdoDeDroiteAGauche->isChecked());
-    QVERIFY(!w.rdoDeGaucheADroite->isChecked());
-    QVERIFY(w.chkAffichageLigne->isChecked());
-    QVERIFY(w.LabelFontName.isEmpty());
-    QCOMPARE(w.LabelFontSize, 0);
-    QCOMPARE(w.imaFull->width(), 977);
-    QCOMPARE(w.SG->toolTip(),
+    QVERIFY(control<QLineEdit>(w, "edtDiametre")->text().isEmpty());
+    QCOMPARE(w.state().ClicksPerTurn, 0);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 74);
+    QVERIFY(!control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    QVERIFY(!control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
+    QVERIFY(control<QCheckBox>(w, "chkAffichageLigne")->isChecked());
+    QVERIFY(w.state().LabelFontName.isEmpty());
+    QCOMPARE(w.state().LabelFontSize, 0);
+    QCOMPARE(control<StripImage>(w, "imaFull")->width(), 977);
+    QCOMPARE(control<ClickTable>(w, "SG")->toolTip(),
              QStringLiteral("Suffixe h pour écrire plus haut, suffixe b pour écrire plus bas"));
 }
 
@@ -56,34 +57,35 @@ void TestDocumentState::workedExample() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("2"));
     w.ApplyStripParameters();
-    QCOMPARE(w.ClicksPerTurn, 2);
-    QVERIFY(std::fabs(w.TurretCircumference - 94.2477796076938) < 1e-9);
-    QVERIFY(std::fabs(w.StripAspect - 4.71238898038469) < 1e-9);
-    QCOMPARE(w.PixelsPerClick, 468.5);
-    QCOMPARE(w.imaFull->imageHeight(), 207);
-    QCOMPARE(w.SG->colCount(), 3);
+    QCOMPARE(w.state().ClicksPerTurn, 2);
+    QVERIFY(std::fabs(w.state().TurretCircumference - 94.2477796076938) < 1e-9);
+    QVERIFY(std::fabs(w.state().StripAspect - 4.71238898038469) < 1e-9);
+    QCOMPARE(w.state().PixelsPerClick, 468.5);
+    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 207);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
     // Leftward after the activation: the row reads 1, 0.
-    QCOMPARE(w.SG->cell(1, 0), QStringLiteral("1"));
-    QCOMPARE(w.SG->cell(2, 0), QStringLiteral("0"));
-    QCOMPARE(w.SG->cell(0, 0), QStringLiteral("Clic"));
-    QCOMPARE(w.SG->cell(0, 3), QStringLiteral("Distance"));
-    QCOMPARE(w.shpCoulFond->colour(), kDefaultStripColours[Background]);
-    QCOMPARE(w.shpCoulLigneHorizontale->colour(), kDefaultStripColours[HorizontalLine]);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 0), QStringLiteral("1"));
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(2, 0), QStringLiteral("0"));
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(0, 0), QStringLiteral("Clic"));
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(0, 3), QStringLiteral("Distance"));
+    QCOMPARE(control<ColourSwatch>(w, "shpCoulFond")->colour(), kDefaultStripColours[Background]);
+    QCOMPARE(control<ColourSwatch>(w, "shpCoulLigneHorizontale")->colour(),
+             kDefaultStripColours[HorizontalLine]);
 }
 
 void TestDocumentState::blanksGetDefaults() {
     WindowFixture f;
     TfrmMain& w = f.start();
-    w.setField(w.edtDiametre, QString());
-    w.setField(w.edtLargeur, QStringLiteral("  "));
-    w.setField(w.edtNbClickTourelle, QString());
+    w.setField(control<QLineEdit>(w, "edtDiametre"), QString());
+    w.setField(control<QLineEdit>(w, "edtLargeur"), QStringLiteral("  "));
+    w.setField(control<QLineEdit>(w, "edtNbClickTourelle"), QString());
     // A key released in the table redraws, and the drawing's parameters pass fills the blanks.
-    w.SG->setFocus();
-    QTest::keyClick(w.SG, Qt::Key_Right);
-    QCOMPARE(w.edtDiametre->text(), QStringLiteral("30"));
-    QCOMPARE(w.edtLargeur->text(), QStringLiteral("20"));
-    QCOMPARE(w.edtNbClickTourelle->text(), QStringLiteral("2"));
-    QVERIFY(!w.imaFull->picture().isNull());
+    control<ClickTable>(w, "SG")->setFocus();
+    QTest::keyClick(control<ClickTable>(w, "SG"), Qt::Key_Right);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), QStringLiteral("30"));
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("20"));
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), QStringLiteral("2"));
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
     QVERIFY(f.script.errors().isEmpty());
 }
 
@@ -91,21 +93,21 @@ void TestDocumentState::zeroWidthTakenAsOne() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("0"), QStringLiteral("40"));
     w.ApplyStripParameters();
-    QCOMPARE(w.StripAspect, w.TurretCircumference);
-    QCOMPARE(w.edtLargeur->text(), QStringLiteral("0"));
-    QCOMPARE(w.imaFull->imageHeight(), 10);
+    QCOMPARE(w.state().StripAspect, w.state().TurretCircumference);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("0"));
+    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 10);
 }
 
 void TestDocumentState::zeroClicksBecomesOne() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("0"));
     // The activation's pass: ClicksPerTurn stays 0, the field becomes "1", the grid gets 2 columns.
-    QCOMPARE(w.ClicksPerTurn, 0);
-    QCOMPARE(w.edtNbClickTourelle->text(), QStringLiteral("1"));
-    QCOMPARE(w.SG->colCount(), 2);
-    QCOMPARE(w.PixelsPerClick, 937.0);
+    QCOMPARE(w.state().ClicksPerTurn, 0);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), QStringLiteral("1"));
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 2);
+    QCOMPARE(w.state().PixelsPerClick, 937.0);
     w.ApplyStripParameters();
-    QCOMPARE(w.ClicksPerTurn, 1);
+    QCOMPARE(w.state().ClicksPerTurn, 1);
 }
 
 void TestDocumentState::failuresStopAtTheirStep_data() {
@@ -137,84 +139,86 @@ void TestDocumentState::failuresStopAtTheirStep() {
     QFETCH(int, clicksAfter);
     WindowFixture f;
     TfrmMain& w = f.start();
-    w.btnMAJBandeEtalonnage->click();
-    QVERIFY(!w.imaFull->picture().isNull());
-    type(w.edtDiametre, diameter);
-    type(w.edtNbClickTourelle, clicks);
-    w.btnMAJBandeEtalonnage->click();
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
+    type(control<QLineEdit>(w, "edtDiametre"), diameter);
+    type(control<QLineEdit>(w, "edtNbClickTourelle"), clicks);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QCOMPARE(f.script.errors(), QStringList{message});
     QCOMPARE(f.script.asked.last().title, QStringLiteral("tst_documentstate"));
     // What was set before the failing step stays set; nothing is drawn.
-    QCOMPARE(w.ClicksPerTurn, clicksAfter);
-    QVERIFY(w.imaFull->picture().isNull());
+    QCOMPARE(w.state().ClicksPerTurn, clicksAfter);
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
 void TestDocumentState::decimalCommaAndPointAgree() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30.5"));
     w.ApplyStripParameters();
-    const double withPoint = w.TurretCircumference;
-    type(w.edtDiametre, QStringLiteral("30,5"));
+    const double withPoint = w.state().TurretCircumference;
+    type(control<QLineEdit>(w, "edtDiametre"), QStringLiteral("30,5"));
     w.ApplyStripParameters();
-    QCOMPARE(w.TurretCircumference, withPoint);
-    QCOMPARE(w.edtDiametre->text(), QStringLiteral("30,5"));
+    QCOMPARE(w.state().TurretCircumference, withPoint);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), QStringLiteral("30,5"));
 }
 
 void TestDocumentState::fieldReactionTrimsAndClears() {
     WindowFixture f;
     TfrmMain& w = f.start();
-    w.btnMAJBandeEtalonnage->click();
-    QVERIFY(!w.imaFull->picture().isNull());
-    w.edtLargeur->setCursorPosition(w.edtLargeur->text().size());
-    QTest::keyClick(w.edtLargeur, Qt::Key_Space);
-    QCOMPARE(w.edtLargeur->text(), QStringLiteral("20"));
-    QVERIFY(w.imaFull->picture().isNull());
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
+    control<QLineEdit>(w, "edtLargeur")
+        ->setCursorPosition(control<QLineEdit>(w, "edtLargeur")->text().size());
+    QTest::keyClick(control<QLineEdit>(w, "edtLargeur"), Qt::Key_Space);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("20"));
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
     // Nothing is recalculated by an edit.
-    const double aspect = w.StripAspect;
-    type(w.edtLargeur, QStringLiteral("10"));
-    QCOMPARE(w.StripAspect, aspect);
+    const double aspect = w.state().StripAspect;
+    type(control<QLineEdit>(w, "edtLargeur"), QStringLiteral("10"));
+    QCOMPARE(w.state().StripAspect, aspect);
 }
 
 void TestDocumentState::directionMirrorsTable() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("4"));
-    w.rdoDeGaucheADroite->click();
-    QVERIFY(w.rdoDeGaucheADroite->isChecked());
+    control<QRadioButton>(w, "rdoDeGaucheADroite")->click();
+    QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
     const QStringList distances = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                    QStringLiteral("D")};
     for (int c = 1; c <= 4; ++c) {
-        w.SG->setCell(c, 1, distances[c - 1]);
-        w.SG->setCell(c, 3, distances[c - 1] + QLatin1Char('3'));
+        control<ClickTable>(w, "SG")->setCell(c, 1, distances[c - 1]);
+        control<ClickTable>(w, "SG")->setCell(c, 3, distances[c - 1] + QLatin1Char('3'));
     }
-    QCOMPARE(w.SG->cell(1, 0), QStringLiteral("0"));
-    w.rdoDeDroiteAGauche->click();
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 0), QStringLiteral("0"));
+    control<QRadioButton>(w, "rdoDeDroiteAGauche")->click();
     for (int c = 1; c <= 4; ++c) {
-        QCOMPARE(w.SG->cell(c, 1), distances[4 - c]);
-        QCOMPARE(w.SG->cell(c, 3), distances[4 - c] + QLatin1Char('3'));
-        QCOMPARE(w.SG->cell(c, 0), QString::number(4 - c));
+        QCOMPARE(control<ClickTable>(w, "SG")->cell(c, 1), distances[4 - c]);
+        QCOMPARE(control<ClickTable>(w, "SG")->cell(c, 3), distances[4 - c] + QLatin1Char('3'));
+        QCOMPARE(control<ClickTable>(w, "SG")->cell(c, 0), QString::number(4 - c));
     }
-    QVERIFY(!w.imaFull->picture().isNull());
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
 void TestDocumentState::directionWithBlankDiameterMirrorsWithoutRedraw() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("3"));
-    w.SG->setCell(1, 2, QStringLiteral("100"));
-    w.setField(w.edtDiametre, QString());
-    w.rdoDeGaucheADroite->click();
-    QCOMPARE(w.SG->cell(3, 2), QStringLiteral("100"));
-    QCOMPARE(w.SG->cell(1, 0), QStringLiteral("2")); // numbering waits for the next pass
-    QVERIFY(w.imaFull->picture().isNull());
-    QVERIFY(w.edtDiametre->text().isEmpty());
+    control<ClickTable>(w, "SG")->setCell(1, 2, QStringLiteral("100"));
+    w.setField(control<QLineEdit>(w, "edtDiametre"), QString());
+    control<QRadioButton>(w, "rdoDeGaucheADroite")->click();
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(3, 2), QStringLiteral("100"));
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 0),
+             QStringLiteral("2")); // numbering waits for the next pass
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
+    QVERIFY(control<QLineEdit>(w, "edtDiametre")->text().isEmpty());
 }
 
 void TestDocumentState::selectingSelectedDirectionChangesNothing() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("3"));
-    w.SG->setCell(1, 1, QStringLiteral("100"));
-    w.rdoDeDroiteAGauche->click();
-    QCOMPARE(w.SG->cell(1, 1), QStringLiteral("100"));
-    QVERIFY(w.imaFull->picture().isNull());
+    control<ClickTable>(w, "SG")->setCell(1, 1, QStringLiteral("100"));
+    control<QRadioButton>(w, "rdoDeDroiteAGauche")->click();
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), QStringLiteral("100"));
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
 void TestDocumentState::keyReleaseInTableRedraws() {
@@ -222,11 +226,11 @@ void TestDocumentState::keyReleaseInTableRedraws() {
     TfrmMain& w = f.start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.SG->setCurrentCell(1, 0);
+    control<ClickTable>(w, "SG")->setCurrentCell(1, 0);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
     // What has been typed so far is in the cell and on the strip.
-    QCOMPARE(w.SG->cell(1, 1), QStringLiteral("250"));
-    const QImage strip = w.imaFull->picture();
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), QStringLiteral("250"));
+    const QImage strip = control<StripImage>(w, "imaFull")->picture();
     QVERIFY(!strip.isNull());
     // The top row alone is drawn by the upper pass at level U = (H div 3) * 2 + 5, in the top colour.
     const int H = strip.height();
@@ -269,29 +273,29 @@ void TestDocumentState::absurdValuesRefusedBeforeAllocation() {
     QFETCH(QString, messageStart);
     WindowFixture f;
     TfrmMain& w = f.start();
-    type(w.edtDiametre, diameter);
-    type(w.edtLargeur, width);
-    type(w.edtNbClickTourelle, clicks);
-    w.btnMAJBandeEtalonnage->click();
+    type(control<QLineEdit>(w, "edtDiametre"), diameter);
+    type(control<QLineEdit>(w, "edtLargeur"), width);
+    type(control<QLineEdit>(w, "edtNbClickTourelle"), clicks);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QCOMPARE(f.script.errors().size(), 1);
     QVERIFY2(f.script.errors().first().startsWith(messageStart), qPrintable(f.script.errors().first()));
-    QVERIFY(w.SG->colCount() <= kMaxClicksPerTurn + 1);
-    QVERIFY(w.imaFull->imageHeight() <= kMaxStripImageHeight);
+    QVERIFY(control<ClickTable>(w, "SG")->colCount() <= kMaxClicksPerTurn + 1);
+    QVERIFY(control<StripImage>(w, "imaFull")->imageHeight() <= kMaxStripImageHeight);
 }
 
 void TestDocumentState::negativeValuesDrawNothing() {
     WindowFixture f;
     TfrmMain& w = f.start();
-    type(w.edtNbClickTourelle, QStringLiteral("-5"));
-    w.btnMAJBandeEtalonnage->click();
+    type(control<QLineEdit>(w, "edtNbClickTourelle"), QStringLiteral("-5"));
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QVERIFY(f.script.errors().isEmpty());
-    QCOMPARE(w.ClicksPerTurn, -5);
-    QCOMPARE(w.SG->colCount(), 1);
-    type(w.edtNbClickTourelle, QStringLiteral("40"));
-    type(w.edtDiametre, QStringLiteral("-30"));
-    w.btnMAJBandeEtalonnage->click();
+    QCOMPARE(w.state().ClicksPerTurn, -5);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 1);
+    type(control<QLineEdit>(w, "edtNbClickTourelle"), QStringLiteral("40"));
+    type(control<QLineEdit>(w, "edtDiametre"), QStringLiteral("-30"));
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QVERIFY(f.script.errors().isEmpty());
-    QVERIFY(w.imaFull->picture().isNull());
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
 void TestDocumentState::pastedLineBreaksStayOnOneLine() {
@@ -299,14 +303,14 @@ void TestDocumentState::pastedLineBreaksStayOnOneLine() {
     TfrmMain& w = f.start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.SG->setCurrentCell(2, 3);
+    control<ClickTable>(w, "SG")->setCurrentCell(2, 3);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(editor);
     editor->insert(QStringLiteral("250\r\nm"));
     emit editor->textEdited(editor->text());
-    QVERIFY(!w.SG->cell(4, 2).contains(QLatin1Char('\n')));
-    w.SG->setCell(1, 1, QStringLiteral("a\nb"));
-    QCOMPARE(w.SG->cell(1, 1), QStringLiteral("a b"));
+    QVERIFY(!control<ClickTable>(w, "SG")->cell(4, 2).contains(QLatin1Char('\n')));
+    control<ClickTable>(w, "SG")->setCell(1, 1, QStringLiteral("a\nb"));
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), QStringLiteral("a b"));
 }
 
 QTEST_MAIN(TestDocumentState)

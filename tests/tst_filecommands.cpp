@@ -1,5 +1,6 @@
 // The file commands New, Open, Save and Save As: their dialogs, the extension rule, the current
 // file and its status, and what a cancelled dialog or an unreadable file leaves behind.
+#include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -39,16 +40,22 @@ struct Seen {
     int fontSize = 0;
 
     explicit Seen(const TfrmMain& w)
-        : fields{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()},
-          leftward(w.rdoDeDroiteAGauche->isChecked()), status(w.sttFichier->text()),
-          currentFile(w.CurrentFilePath), printEnabled(w.btnImprimer->isEnabled()),
-          strip(w.imaFull->picture()), fontName(w.LabelFontName), fontSize(w.LabelFontSize) {
-        for (const ColourSwatch* s : {w.shpCoulFond, w.shpCoulHaut, w.shpCoulMilieu, w.shpCoulBas,
-                                      w.shpCoulLigneHorizontale, w.shpCoulLigneVertical})
+        : fields{control<QLineEdit>(w, "edtDiametre")->text(), control<QLineEdit>(w, "edtLargeur")->text(),
+                 control<QLineEdit>(w, "edtNbClickTourelle")->text()},
+          leftward(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked()),
+          status(control<StaticText>(w, "sttFichier")->text()), currentFile(w.state().CurrentFilePath),
+          printEnabled(control<QPushButton>(w, "btnImprimer")->isEnabled()),
+          strip(control<StripImage>(w, "imaFull")->picture()), fontName(w.state().LabelFontName),
+          fontSize(w.state().LabelFontSize) {
+        for (const ColourSwatch* s :
+             {control<ColourSwatch>(w, "shpCoulFond"), control<ColourSwatch>(w, "shpCoulHaut"),
+              control<ColourSwatch>(w, "shpCoulMilieu"), control<ColourSwatch>(w, "shpCoulBas"),
+              control<ColourSwatch>(w, "shpCoulLigneHorizontale"),
+              control<ColourSwatch>(w, "shpCoulLigneVertical")})
             swatches << s->colour();
         for (int r = 0; r < ClickTable::kRows; ++r)
-            for (int c = 0; c < w.SG->colCount(); ++c)
-                cells << w.SG->cell(c, r);
+            for (int c = 0; c < control<ClickTable>(w, "SG")->colCount(); ++c)
+                cells << control<ClickTable>(w, "SG")->cell(c, r);
     }
 };
 
@@ -71,7 +78,7 @@ TfrmMain& startWithFile(WindowFixture& f, const QString& name = u"reference.clc"
     TfrmMain& w = f.start();
     writeBytes(f.path(name), fixture(u"reference.clc"_s));
     f.script.files << f.path(name);
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
     f.script.asked.clear();
     return w;
 }
@@ -118,13 +125,13 @@ void TestFileCommands::newCommand() {
     QFETCH(bool, frameShown);
     WindowFixture f;
     TfrmMain& w = withFile ? startWithFile(f) : f.start();
-    const QString before = w.CurrentFilePath;
-    const bool leftward = w.rdoDeDroiteAGauche->isChecked();
-    w.setTicked(w.chkTrameManuelle, frameShown);
+    const QString before = w.state().CurrentFilePath;
+    const bool leftward = control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked();
+    w.setTicked(control<QCheckBox>(w, "chkTrameManuelle"), frameShown);
     f.script.asked.clear();
 
     f.script.inputs << u"35"_s << u"25"_s << u"10"_s;
-    w.mnuNouveau->trigger();
+    control<QAction>(w, "mnuNouveau")->trigger();
 
     QVERIFY(f.script.errors().isEmpty());
     const QList<ScriptedDialogs::Asked> inputs = f.script.ofKind(u"input"_s);
@@ -137,35 +144,35 @@ void TestFileCommands::newCommand() {
     QCOMPARE(inputs[2].prompt, u"Quel est le nombre de clics pour un tour de tourelle : "_s);
 
     // New keeps the current file; the status says there is none.
-    QCOMPARE(w.CurrentFilePath, before);
-    QCOMPARE(w.sttFichier->text(), kNoFile);
-    QVERIFY(!w.btnImprimer->isEnabled());
-    QCOMPARE(w.rdoDeDroiteAGauche->isChecked(), leftward);
-    QVERIFY(!w.chkTrameManuelle->isChecked());
+    QCOMPARE(w.state().CurrentFilePath, before);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
+    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
+    QCOMPARE(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked(), leftward);
+    QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
 
-    QCOMPARE(w.edtDiametre->text(), u"35"_s);
-    QCOMPARE(w.edtLargeur->text(), u"25"_s);
-    QCOMPARE(w.SG->colCount(), 11);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"35"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), u"25"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 11);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 10; ++c)
-            QVERIFY(w.SG->cell(c, r).isEmpty());
-    QCOMPARE(w.LabelFontName, u"Arial"_s);
-    QCOMPARE(w.LabelFontSize, 22);
+            QVERIFY(control<ClickTable>(w, "SG")->cell(c, r).isEmpty());
+    QCOMPARE(w.state().LabelFontName, u"Arial"_s);
+    QCOMPARE(w.state().LabelFontSize, 22);
     // New draws nothing itself; unticking the survey frame redraws the strip.
-    QCOMPARE(w.imaFull->picture().isNull(), !frameShown);
+    QCOMPARE(control<StripImage>(w, "imaFull")->picture().isNull(), !frameShown);
 }
 
 void TestFileCommands::openChosen() {
     WindowFixture f;
     TfrmMain& w = f.start(u"35"_s, u"25"_s, u"10"_s);
-    w.SG->setCell(5, 1, u"900"_s);
-    w.setTicked(w.chkTrameManuelle, true);
+    control<ClickTable>(w, "SG")->setCell(5, 1, u"900"_s);
+    w.setTicked(control<QCheckBox>(w, "chkTrameManuelle"), true);
     const QString file = f.path(u"reference.clc"_s);
     writeBytes(file, fixture(u"reference.clc"_s));
     f.script.asked.clear();
 
     f.script.files << file;
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
     const QList<ScriptedDialogs::Asked> asked = f.script.ofKind(u"open"_s);
@@ -175,18 +182,18 @@ void TestFileCommands::openChosen() {
     QCOMPARE(asked[0].proposedName, QString());
     QCOMPARE(asked[0].filter, kFilter);
 
-    QCOMPARE(w.CurrentFilePath, file);
-    QCOMPARE(w.sttFichier->text(), u"reference.clc"_s);
-    QVERIFY(w.btnImprimer->isEnabled());
-    QVERIFY(w.rdoDeGaucheADroite->isChecked());
-    QCOMPARE(w.edtDiametre->text(), u"30"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"2"_s);
-    QCOMPARE(w.SG->colCount(), 3);
-    QCOMPARE(w.SG->cell(1, 1), u"100"_s);
-    QCOMPARE(w.SG->cell(2, 1), u"150"_s);
-    QVERIFY(w.LabelFontBold && w.LabelFontItalic);
-    QVERIFY(!w.imaFull->picture().isNull());
-    QVERIFY(!w.chkTrameManuelle->isChecked());
+    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
+    QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
+    QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"2"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"100"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(2, 1), u"150"_s);
+    QVERIFY(w.state().LabelFontBold && w.state().LabelFontItalic);
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
+    QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
     QCOMPARE(readBytes(file), fixture(u"reference.clc"_s));
 }
 
@@ -196,11 +203,11 @@ void TestFileCommands::openOlderLayoutRewritesIt() {
     const QString file = f.path(u"ancien.clc"_s);
     writeBytes(file, fixture(u"legacy.clc"_s));
     f.script.files << file;
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
     QVERIFY(f.script.errors().isEmpty());
-    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
-    QCOMPARE(w.SG->cell(1, 1), u"250 m à plat"_s);
-    QVERIFY(!w.LegacyFormatLoaded);
+    QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"250 m à plat"_s);
+    QVERIFY(!w.state().LegacyFormatLoaded);
     QCOMPARE(readBytes(file), "droite => gauche\r\n" + fixture(u"legacy.clc"_s));
 }
 
@@ -214,11 +221,11 @@ void TestFileCommands::openCancelledChangesNothing() {
     QFETCH(bool, withFile);
     WindowFixture f;
     TfrmMain& w = withFile ? startWithFile(f) : f.start();
-    w.SG->setCell(1, 2, u"unsaved"_s);
+    control<ClickTable>(w, "SG")->setCell(1, 2, u"unsaved"_s);
     w.RedrawStrip();
     const Seen before(w);
 
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
 
     QCOMPARE(f.script.ofKind(u"open"_s).size(), 1);
     QVERIFY(f.script.errors().isEmpty());
@@ -243,20 +250,20 @@ void TestFileCommands::openFailedReadChangesNothing() {
     QFETCH(QString, error);
     WindowFixture f;
     TfrmMain& w = startWithFile(f);
-    w.SG->setCell(1, 2, u"unsaved"_s);
+    control<ClickTable>(w, "SG")->setCell(1, 2, u"unsaved"_s);
     const Seen before(w);
     const QString bad = f.path(u"mauvais.clc"_s);
     if (!content.isEmpty())
         writeBytes(bad, content);
 
     f.script.files << bad;
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
 
     QCOMPARE(f.script.errors(), QStringList{error});
     verifySame(Seen(w), before);
 
     // The next save goes to the file that was current, never over the one that failed.
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
     QVERIFY(f.script.ofKind(u"save"_s).isEmpty());
     QVERIFY(readBytes(f.path(u"reference.clc"_s)).contains("\r\nunsaved\r\n"));
     QCOMPARE(QFile::exists(bad), !content.isEmpty());
@@ -268,14 +275,14 @@ void TestFileCommands::saveWithFileCurrent() {
     WindowFixture f;
     TfrmMain& w = startWithFile(f);
     const QString file = f.path(u"reference.clc"_s);
-    w.SG->setCell(2, 3, u"800 m"_s);
-    const bool printEnabled = w.btnImprimer->isEnabled();
+    control<ClickTable>(w, "SG")->setCell(2, 3, u"800 m"_s);
+    const bool printEnabled = control<QPushButton>(w, "btnImprimer")->isEnabled();
 
     // Written to the full path, whatever the process's current folder is.
     QTemporaryDir elsewhere;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
     QDir::setCurrent(cwd);
 
     QVERIFY(f.script.asked.isEmpty());
@@ -283,18 +290,18 @@ void TestFileCommands::saveWithFileCurrent() {
     QByteArray expected = fixture(u"reference.clc"_s);
     expected.chop(3);
     QCOMPARE(readBytes(file), expected + "800 m\r\n");
-    QCOMPARE(w.CurrentFilePath, file);
-    QCOMPARE(w.sttFichier->text(), u"reference.clc"_s);
-    QCOMPARE(w.btnImprimer->isEnabled(), printEnabled);
+    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
+    QCOMPARE(control<QPushButton>(w, "btnImprimer")->isEnabled(), printEnabled);
 }
 
 void TestFileCommands::saveWithoutFileAsksName() {
     WindowFixture f;
     TfrmMain& w = f.start();
-    QVERIFY(!w.btnImprimer->isEnabled());
+    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
 
     f.script.files << f.path(u"essai"_s);
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
 
     QVERIFY(f.script.errors().isEmpty());
     const QList<ScriptedDialogs::Asked> first = f.script.ofKind(u"save"_s);
@@ -306,15 +313,15 @@ void TestFileCommands::saveWithoutFileAsksName() {
 
     const QString file = f.path(u"essai.clc"_s);
     QVERIFY(readBytes(file).startsWith("droite => gauche\r\n30\r\n20\r\n40\r\n"));
-    QCOMPARE(w.CurrentFilePath, file);
-    QCOMPARE(w.sttFichier->text(), u"essai.clc"_s);
-    QVERIFY(!w.btnImprimer->isEnabled());
+    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"essai.clc"_s);
+    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
 
     // After New no file is current: Save asks again and proposes the name last used.
     f.script.inputs << u"30"_s << u"20"_s << u"2"_s;
-    w.mnuNouveau->trigger();
+    control<QAction>(w, "mnuNouveau")->trigger();
     f.script.asked.clear();
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
     const QList<ScriptedDialogs::Asked> second = f.script.ofKind(u"save"_s);
     QCOMPARE(second.size(), 1);
     QCOMPARE(second[0].proposedName, u"essai.clc"_s);
@@ -326,7 +333,7 @@ void TestFileCommands::saveCancelledChangesNothing() {
     const QStringList files = filesIn(f.dir.path());
     const Seen before(w);
 
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
 
     QCOMPARE(f.script.ofKind(u"save"_s).size(), 1);
     QVERIFY(f.script.errors().isEmpty());
@@ -344,12 +351,12 @@ void TestFileCommands::saveAsWritesChosenFile() {
     QFETCH(bool, withFile);
     WindowFixture f;
     TfrmMain& w = withFile ? startWithFile(f) : f.start();
-    const bool printEnabled = w.btnImprimer->isEnabled();
+    const bool printEnabled = control<QPushButton>(w, "btnImprimer")->isEnabled();
     const QByteArray old = readBytes(f.path(u"reference.clc"_s));
-    w.SG->setCell(1, 3, u"42"_s);
+    control<ClickTable>(w, "SG")->setCell(1, 3, u"42"_s);
 
     f.script.files << f.path(u"copie.clc"_s);
-    w.mnuSauvegarderSous->trigger();
+    control<QAction>(w, "mnuSauvegarderSous")->trigger();
 
     QVERIFY(f.script.errors().isEmpty());
     const QList<ScriptedDialogs::Asked> asked = f.script.ofKind(u"save"_s);
@@ -362,9 +369,9 @@ void TestFileCommands::saveAsWritesChosenFile() {
     const QString copy = f.path(u"copie.clc"_s);
     QVERIFY(readBytes(copy).contains("\r\n42\r\n"));
     QCOMPARE(readBytes(f.path(u"reference.clc"_s)), old);
-    QCOMPARE(w.CurrentFilePath, copy);
-    QCOMPARE(w.sttFichier->text(), u"copie.clc"_s);
-    QCOMPARE(w.btnImprimer->isEnabled(), printEnabled);
+    QCOMPARE(w.state().CurrentFilePath, copy);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"copie.clc"_s);
+    QCOMPARE(control<QPushButton>(w, "btnImprimer")->isEnabled(), printEnabled);
 }
 
 void TestFileCommands::saveAsCancelledChangesNothing_data() {
@@ -381,16 +388,16 @@ void TestFileCommands::saveAsCancelledChangesNothing() {
     TfrmMain& w = state == u"none"_s ? f.start() : startWithFile(f);
     if (state == u"new"_s) {
         f.script.inputs << u"30"_s << u"20"_s << u"2"_s;
-        w.mnuNouveau->trigger();
+        control<QAction>(w, "mnuNouveau")->trigger();
     }
-    w.SG->setCell(1, 3, u"unsaved"_s);
+    control<ClickTable>(w, "SG")->setCell(1, 3, u"unsaved"_s);
     const QStringList files = filesIn(f.dir.path());
     const QByteArray old = readBytes(f.path(u"reference.clc"_s));
     const QDateTime modified = QFileInfo(f.path(u"reference.clc"_s)).lastModified();
     const Seen before(w);
     f.script.asked.clear();
 
-    w.mnuSauvegarderSous->trigger();
+    control<QAction>(w, "mnuSauvegarderSous")->trigger();
 
     QCOMPARE(f.script.ofKind(u"save"_s).size(), 1);
     QVERIFY(f.script.errors().isEmpty());
@@ -413,15 +420,15 @@ void TestFileCommands::extensionRule_data() {
 void TestFileCommands::extensionRule() {
     QFETCH(QString, typed);
     QFETCH(QString, saved);
-    for (QAction* TfrmMain::*command : {&TfrmMain::mnuSauvegarder, &TfrmMain::mnuSauvegarderSous}) {
+    for (const char* command : {"mnuSauvegarder", "mnuSauvegarderSous"}) {
         WindowFixture f;
         TfrmMain& w = f.start();
         f.script.files << f.path(typed);
-        (w.*command)->trigger();
+        control<QAction>(w, command)->trigger();
         QVERIFY(f.script.errors().isEmpty());
         QCOMPARE(filesIn(f.dir.path()), (QStringList{u"Korvane.ini"_s, saved}));
-        QCOMPARE(w.CurrentFilePath, f.path(saved));
-        QCOMPARE(w.sttFichier->text(), saved);
+        QCOMPARE(w.state().CurrentFilePath, f.path(saved));
+        QCOMPARE(control<StaticText>(w, "sttFichier")->text(), saved);
     }
 }
 
@@ -435,7 +442,7 @@ void TestFileCommands::clicksNotIntegerRefusedOnSave() {
     QFETCH(bool, withFile);
     WindowFixture f;
     TfrmMain& w = withFile ? startWithFile(f) : f.start();
-    QLineEdit* clicks = w.edtNbClickTourelle;
+    QLineEdit* clicks = control<QLineEdit>(w, "edtNbClickTourelle");
     clicks->selectAll();
     QTest::keyClicks(clicks, u"2,5"_s);
     QCOMPARE(clicks->text(), u"2,5"_s);
@@ -444,7 +451,7 @@ void TestFileCommands::clicksNotIntegerRefusedOnSave() {
     const Seen before(w);
 
     f.script.files << f.path(u"nouveau.clc"_s);
-    w.mnuSauvegarder->trigger();
+    control<QAction>(w, "mnuSauvegarder")->trigger();
 
     QCOMPARE(f.script.errors(), QStringList{u"'2,5' n'est pas une valeur entière correcte."_s});
     QCOMPARE(filesIn(f.dir.path()), files);
@@ -462,48 +469,50 @@ void TestFileCommands::savedFileReadsBack() {
     QFETCH(bool, savedLeftward);
     WindowFixture f;
     TfrmMain& w = f.start(u"35,5"_s, u"18"_s, u"4"_s);
-    w.selectRadio(savedLeftward ? w.rdoDeDroiteAGauche : w.rdoDeGaucheADroite);
-    w.LabelFontName = u"Trébuchet MS"_s;
-    w.LabelFontSize = 12;
-    w.LabelFontBold = false;
-    w.LabelFontItalic = true;
+    w.selectRadio(savedLeftward ? control<QRadioButton>(w, "rdoDeDroiteAGauche")
+                                : control<QRadioButton>(w, "rdoDeGaucheADroite"));
+    QFont chosen(u"Trébuchet MS"_s, 12);
+    chosen.setItalic(true);
+    f.script.fonts << chosen;
+    control<QPushButton>(w, "btnChoixPolice")->click();
     const QStringList rows[3] = {{u"250 m à plat"_s, u"300"_s, QString(), u"  "_s},
                                  {QString(), u"275h"_s, QString(), QString()},
                                  {u"100b"_s, QString(), QString(), u"400 m"_s}};
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c)
-            w.SG->setCell(c, r, rows[r - 1][c - 1]);
+            control<ClickTable>(w, "SG")->setCell(c, r, rows[r - 1][c - 1]);
     const QString file = f.path(u"aller-retour.clc"_s);
     f.script.files << file;
-    w.mnuSauvegarderSous->trigger();
+    control<QAction>(w, "mnuSauvegarderSous")->trigger();
 
     // Another document in the other direction, its survey frame shown, then the saved one
     // opened over it.
     f.script.inputs << u"40"_s << u"30"_s << u"6"_s;
-    w.mnuNouveau->trigger();
-    w.selectRadio(savedLeftward ? w.rdoDeGaucheADroite : w.rdoDeDroiteAGauche);
+    control<QAction>(w, "mnuNouveau")->trigger();
+    w.selectRadio(savedLeftward ? control<QRadioButton>(w, "rdoDeGaucheADroite")
+                                : control<QRadioButton>(w, "rdoDeDroiteAGauche"));
     for (int c = 1; c <= 6; ++c)
-        w.SG->setCell(c, 1, u"x"_s);
-    w.setTicked(w.chkTrameManuelle, true);
+        control<ClickTable>(w, "SG")->setCell(c, 1, u"x"_s);
+    w.setTicked(control<QCheckBox>(w, "chkTrameManuelle"), true);
     f.script.files << file;
-    w.mnuOuvrir->trigger();
+    control<QAction>(w, "mnuOuvrir")->trigger();
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
-    QCOMPARE(w.rdoDeDroiteAGauche->isChecked(), savedLeftward);
-    QCOMPARE(w.edtDiametre->text(), u"35,5"_s);
-    QCOMPARE(w.edtLargeur->text(), u"18"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"4"_s);
-    QCOMPARE(w.SG->colCount(), 5);
+    QCOMPARE(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked(), savedLeftward);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"35,5"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), u"18"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"4"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 5);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c)
-            QCOMPARE(w.SG->cell(c, r), rows[r - 1][c - 1]);
-    QCOMPARE(w.LabelFontName, u"Trébuchet MS"_s);
-    QCOMPARE(w.LabelFontSize, 12);
-    QVERIFY(!w.LabelFontBold);
-    QVERIFY(w.LabelFontItalic);
-    QCOMPARE(w.CurrentFilePath, file);
-    QCOMPARE(w.sttFichier->text(), u"aller-retour.clc"_s);
-    QVERIFY(!w.chkTrameManuelle->isChecked());
+            QCOMPARE(control<ClickTable>(w, "SG")->cell(c, r), rows[r - 1][c - 1]);
+    QCOMPARE(w.state().LabelFontName, u"Trébuchet MS"_s);
+    QCOMPARE(w.state().LabelFontSize, 12);
+    QVERIFY(!w.state().LabelFontBold);
+    QVERIFY(w.state().LabelFontItalic);
+    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"aller-retour.clc"_s);
+    QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
 }
 
 void TestFileCommands::savedBytes() {
@@ -511,15 +520,16 @@ void TestFileCommands::savedBytes() {
     // colours, the top row 100 and 150.
     WindowFixture f;
     TfrmMain& w = f.start(u"30"_s, u"20"_s, u"2"_s);
-    w.selectRadio(w.rdoDeGaucheADroite);
-    w.LabelFontName = u"Arial"_s;
-    w.LabelFontSize = 22;
-    w.LabelFontBold = true;
-    w.LabelFontItalic = true;
-    w.SG->setCell(1, 1, u"100"_s);
-    w.SG->setCell(2, 1, u"150"_s);
+    w.selectRadio(control<QRadioButton>(w, "rdoDeGaucheADroite"));
+    QFont chosen(u"Arial"_s, 22);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    f.script.fonts << chosen;
+    control<QPushButton>(w, "btnChoixPolice")->click();
+    control<ClickTable>(w, "SG")->setCell(1, 1, u"100"_s);
+    control<ClickTable>(w, "SG")->setCell(2, 1, u"150"_s);
     f.script.files << f.path(u"exemple"_s);
-    w.mnuSauvegarderSous->trigger();
+    control<QAction>(w, "mnuSauvegarderSous")->trigger();
     QVERIFY(f.script.errors().isEmpty());
     QCOMPARE(readBytes(f.path(u"exemple.clc"_s)), fixture(u"reference.clc"_s));
 }

@@ -1,6 +1,7 @@
 // Start-up and the main window's life: the first start, a restart with a last file (current
 // layout, older layout, unreadable), the window's bounds, the menu, the activation that runs
 // once, quitting without a question, and the single-instance lock.
+#include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 #include "app/SingleInstance.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +105,7 @@ private slots:
     void windowBoundsFromSettings();
     void windowBoundsSavedAtExit();
     void minimumSizeAndNoMaximise();
+    void clickTableRowsShowWhole();
     void menuEntries_data();
     void menuEntries();
     void shortcutsReachTheirCommands_data();
@@ -131,35 +134,35 @@ void TestLifecycle::firstStartWindow() {
     QCOMPARE(w.pos(), QPoint(1, 1));
     QCOMPARE(w.size(), QSize(1024, 768));
 
-    QCOMPARE(w.edtDiametre->text(), u"30"_s);
-    QCOMPARE(w.edtLargeur->text(), u"20"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"40"_s);
-    QCOMPARE(w.SG->colCount(), 41);
-    QCOMPARE(w.SG->cell(0, 0), u"Clic"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), u"20"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"40"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 41);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(0, 0), u"Clic"_s);
     for (int r = 1; r <= 3; ++r)
-        QCOMPARE(w.SG->cell(0, r), u"Distance"_s);
-    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
-    QCOMPARE(w.SG->cell(1, 0), u"39"_s);
+        QCOMPARE(control<ClickTable>(w, "SG")->cell(0, r), u"Distance"_s);
+    QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 0), u"39"_s);
 
-    QCOMPARE(w.sttFichier->text(), kNoFile);
-    QVERIFY(!w.btnImprimer->isEnabled());
-    QVERIFY(w.CurrentFilePath.isEmpty());
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
+    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
+    QVERIFY(w.state().CurrentFilePath.isEmpty());
     // The strip stays blank until the user asks for a drawing.
-    QVERIFY(w.imaFull->picture().isNull());
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 
-    QVERIFY(w.chkAffichageLigne->isChecked());
-    QVERIFY(w.rdo1_ligne->isChecked());
-    QCOMPARE(w.sttEpaisseurLigneHorizontale->text(), u"8"_s);
-    QCOMPARE(w.UpDownLigneHorizontale->position(), 8);
-    QCOMPARE(w.sttEpaisseurLigneVerticale->text(), u"8"_s);
-    QCOMPARE(w.UpDownLigneVerticale0clic->position(), 8);
-    QCOMPARE(w.shpCoulLigneVertical->colour(), 0x005BEE96);
-    QCOMPARE(w.CalibrationCoefficient, 1.0);
+    QVERIFY(control<QCheckBox>(w, "chkAffichageLigne")->isChecked());
+    QVERIFY(control<QRadioButton>(w, "rdo1_ligne")->isChecked());
+    QCOMPARE(control<StaticText>(w, "sttEpaisseurLigneHorizontale")->text(), u"8"_s);
+    QCOMPARE(control<UpDown>(w, "UpDownLigneHorizontale")->position(), 8);
+    QCOMPARE(control<StaticText>(w, "sttEpaisseurLigneVerticale")->text(), u"8"_s);
+    QCOMPARE(control<UpDown>(w, "UpDownLigneVerticale0clic")->position(), 8);
+    QCOMPARE(control<ColourSwatch>(w, "shpCoulLigneVertical")->colour(), 0x005BEE96);
+    QCOMPARE(w.state().CalibrationCoefficient, 1.0);
 
-    QCOMPARE(w.focusWidget(), w.btnMAJBandeEtalonnage);
+    QCOMPARE(w.focusWidget(), control<QPushButton>(w, "btnMAJBandeEtalonnage"));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY(w.btnMAJBandeEtalonnage->hasFocus());
+    QVERIFY(control<QPushButton>(w, "btnMAJBandeEtalonnage")->hasFocus());
 }
 
 void TestLifecycle::activationAnswers_data() {
@@ -191,11 +194,13 @@ void TestLifecycle::activationAnswers() {
     activate(w);
 
     verifyStartupInputBoxes(f.script);
-    QCOMPARE((QStringList{w.edtDiametre->text(), w.edtLargeur->text(), w.edtNbClickTourelle->text()}),
+    QCOMPARE((QStringList{control<QLineEdit>(w, "edtDiametre")->text(),
+                          control<QLineEdit>(w, "edtLargeur")->text(),
+                          control<QLineEdit>(w, "edtNbClickTourelle")->text()}),
              fields);
     QCOMPARE(f.script.errors(), error.isEmpty() ? QStringList() : QStringList{error});
     if (error.isEmpty())
-        QCOMPARE(w.SG->colCount(), fields[2].toInt() + 1);
+        QCOMPARE(control<ClickTable>(w, "SG")->colCount(), fields[2].toInt() + 1);
 }
 
 void TestLifecycle::separatorLinesFromSettings_data() {
@@ -214,7 +219,7 @@ void TestLifecycle::separatorLinesFromSettings() {
     writeBytes(f.path(u"Korvane.ini"_s), settingsWith({{"Affichage=1", line}}));
     TfrmMain& w = f.start();
     QVERIFY(f.script.errors().isEmpty());
-    QCOMPARE(w.chkAffichageLigne->isChecked(), ticked);
+    QCOMPARE(control<QCheckBox>(w, "chkAffichageLigne")->isChecked(), ticked);
 }
 
 void TestLifecycle::restartReloadsLastFile() {
@@ -228,23 +233,24 @@ void TestLifecycle::restartReloadsLastFile() {
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
     QVERIFY(f.script.ofKind(u"input"_s).isEmpty());
-    QCOMPARE(w.CurrentFilePath, last);
-    QCOMPARE(w.sttFichier->text(), u"reference.clc"_s);
-    QVERIFY(w.btnImprimer->isEnabled());
-    QVERIFY(w.rdoDeGaucheADroite->isChecked());
-    QCOMPARE(w.edtDiametre->text(), u"30"_s);
-    QCOMPARE(w.edtLargeur->text(), u"20"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"2"_s);
-    QCOMPARE(w.SG->colCount(), 3);
-    QCOMPARE(w.SG->cell(1, 1), u"100"_s);
-    QCOMPARE(w.SG->cell(2, 1), u"150"_s);
-    QCOMPARE(w.SG->cell(1, 2), QString());
-    QCOMPARE(w.LabelFontName, u"Arial"_s);
-    QCOMPARE(w.LabelFontSize, 22);
+    QCOMPARE(w.state().CurrentFilePath, last);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
+    QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
+    QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), u"20"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"2"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"100"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(2, 1), u"150"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 2), QString());
+    QCOMPARE(w.state().LabelFontName, u"Arial"_s);
+    QCOMPARE(w.state().LabelFontSize, 22);
     // Drawn at once, in the strip's proportions.
-    QVERIFY(!w.imaFull->picture().isNull());
-    QCOMPARE(w.imaFull->picture().width(), 977);
-    QCOMPARE(w.imaFull->picture().height(), w.imaFull->imageHeight());
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
+    QCOMPARE(control<StripImage>(w, "imaFull")->picture().width(), 977);
+    QCOMPARE(control<StripImage>(w, "imaFull")->picture().height(),
+             control<StripImage>(w, "imaFull")->imageHeight());
     // A file in the current layout is not written back.
     QCOMPARE(readBytes(last), fixture(u"reference.clc"_s));
 }
@@ -259,13 +265,13 @@ void TestLifecycle::restartRewritesOlderLayout() {
     activate(w);
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
-    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
-    QCOMPARE(w.edtDiametre->text(), u"30"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"3"_s);
-    QCOMPARE(w.SG->cell(1, 1), u"250 m à plat"_s);
-    QCOMPARE(w.SG->cell(3, 3), u"400 m"_s);
-    QCOMPARE(w.sttFichier->text(), u"ancien.clc"_s);
-    QVERIFY(!w.LegacyFormatLoaded);
+    QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"3"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"250 m à plat"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(3, 3), u"400 m"_s);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"ancien.clc"_s);
+    QVERIFY(!w.state().LegacyFormatLoaded);
     // Written back in the current layout: the direction line first, the rest as it was.
     QCOMPARE(readBytes(last), "droite => gauche\r\n" + fixture(u"legacy.clc"_s));
 }
@@ -297,15 +303,15 @@ void TestLifecycle::restartWithUnreadableLastFile() {
     QCOMPARE(f.script.errors(), QStringList{error});
     QCOMPARE(f.script.asked.first().kind, u"error"_s);
     verifyStartupInputBoxes(f.script);
-    QCOMPARE(w.edtDiametre->text(), u"30"_s);
-    QCOMPARE(w.edtLargeur->text(), u"20"_s);
-    QCOMPARE(w.edtNbClickTourelle->text(), u"40"_s);
-    QVERIFY(w.rdoDeDroiteAGauche->isChecked());
-    QCOMPARE(w.SG->colCount(), 41);
-    QCOMPARE(w.SG->cell(0, 1), u"Distance"_s);
-    QCOMPARE(w.sttFichier->text(), kNoFile);
-    QVERIFY(!w.btnImprimer->isEnabled());
-    QCOMPARE(w.CurrentFilePath, last);
+    QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), u"20"_s);
+    QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), u"40"_s);
+    QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 41);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(0, 1), u"Distance"_s);
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
+    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
+    QCOMPARE(w.state().CurrentFilePath, last);
 
     // The stored path stays, so that a later start tries the file again; the file is untouched.
     f.window.reset();
@@ -358,6 +364,33 @@ void TestLifecycle::minimumSizeAndNoMaximise() {
     QCOMPARE(w.size(), QSize(1024, 768));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    // A window manager that maximises it anyway (a double click on the title bar) gets the
+    // normal window back, and the settings keep the normal bounds.
+    w.move(40, 30);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!w.isMaximized());
+    QCOMPARE(w.size(), QSize(1024, 768));
+    f.window.reset();
+    const QByteArray saved = readBytes(f.path(u"Korvane.ini"_s));
+    QVERIFY2(saved.contains("Hauteur=768\r\nLargeur=1024\r\n"), saved.constData());
+}
+
+void TestLifecycle::clickTableRowsShowWhole() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* table = control<ClickTable>(w, "SG");
+    for (int r = 0; r < ClickTable::kRows; ++r)
+        QCOMPARE(table->rowHeight(r), 17);
+    // All four rows show whole above the horizontal scroll bar.
+    const int lastRowBottom = table->rowViewportPosition(ClickTable::kRows - 1) + 17;
+    QVERIFY(table->viewport()->height() >= lastRowBottom);
+    const int barTop = table->horizontalScrollBar()->mapTo(table, QPoint(0, 0)).y();
+    QVERIFY(table->viewport()->mapTo(table, QPoint(0, lastRowBottom)).y() <= barTop);
 }
 
 void TestLifecycle::menuEntries_data() {
@@ -408,8 +441,8 @@ void TestLifecycle::shortcutsReachTheirCommands() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QSignalSpy triggered(w.findChild<QAction*>(name), &QAction::triggered);
     // From the click table, where the user spends most of the time.
-    w.SG->setFocus();
-    QTest::keyClick(w.SG, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    control<ClickTable>(w, "SG")->setFocus();
+    QTest::keyClick(control<ClickTable>(w, "SG"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 1);
 }
 
@@ -421,19 +454,19 @@ void TestLifecycle::activationRunsOnce() {
     TfrmMain& w = f.create();
     activate(w);
     QVERIFY(w.activationDone());
-    QCOMPARE(w.SG->cell(1, 1), u"100"_s);
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"100"_s);
 
     // Unsaved work, then the user comes back from the help window.
-    w.SG->setCell(1, 1, u"120"_s);
-    w.setTicked(w.chkAffichageLigne, false);
-    w.setField(w.edtDiametre, QString());
+    control<ClickTable>(w, "SG")->setCell(1, 1, u"120"_s);
+    w.setTicked(control<QCheckBox>(w, "chkAffichageLigne"), false);
+    w.setField(control<QLineEdit>(w, "edtDiametre"), QString());
     activate(w);
 
     // Nothing reloaded, no direction reset, no input box, the separator-line box as left.
-    QCOMPARE(w.SG->cell(1, 1), u"120"_s);
-    QVERIFY(w.edtDiametre->text().isEmpty());
-    QVERIFY(w.rdoDeGaucheADroite->isChecked());
-    QVERIFY(!w.chkAffichageLigne->isChecked());
+    QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"120"_s);
+    QVERIFY(control<QLineEdit>(w, "edtDiametre")->text().isEmpty());
+    QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
+    QVERIFY(!control<QCheckBox>(w, "chkAffichageLigne")->isChecked());
     QVERIFY(f.script.asked.isEmpty());
 }
 
@@ -453,11 +486,11 @@ void TestLifecycle::quitAsksNoQuestion() {
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTRY_VERIFY(w.activationDone());
-    QTRY_COMPARE(w.sttFichier->text(), u"reference.clc"_s);
+    QTRY_COMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
 
-    w.SG->setCell(1, 1, u"120"_s);
+    control<ClickTable>(w, "SG")->setCell(1, 1, u"120"_s);
     if (byMenu)
-        w.mnuQuitter->trigger();
+        control<QAction>(w, "mnuQuitter")->trigger();
     else
         w.close();
 

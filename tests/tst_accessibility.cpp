@@ -1,0 +1,183 @@
+// The main window as assistive technology sees and drives it: every control's reaction runs when
+// a screen reader or an automation tool changes it through the accessibility interface, and every
+// control exposes its value.
+#include "MainWindowAccess.h"
+#include "WindowFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface* accessible(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface)
+        qFatal("no accessible interface for %s", qPrintable(widget->objectName()));
+    return iface;
+}
+
+// A window started with 40 clicks, shown, its strip drawn and printable.
+struct ShownWindow : WindowFixture {
+    TfrmMain* w;
+    ShownWindow() {
+        w = &start();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            qFatal("window not exposed");
+        control<QPushButton>(*w, "btnMAJBandeEtalonnage")->click();
+    }
+    QImage picture() const { return control<StripImage>(*w, "imaFull")->picture(); }
+};
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+    void checkBoxesToggledFromOutside();
+    void fieldEditedFromOutside();
+    void upDownValue_data();
+    void upDownValue();
+    void staticTextsReadTheirValues_data();
+    void staticTextsReadTheirValues();
+    void swatchesDescribeTheirColour();
+};
+
+void TestAccessibility::checkBoxesToggledFromOutside() {
+    ShownWindow f;
+    TfrmMain& w = *f.w;
+    auto* frameBox = control<QCheckBox>(w, "chkTrameManuelle");
+    auto* linesBox = control<QCheckBox>(w, "chkAffichageLigne");
+    QVERIFY(linesBox->isChecked());
+    const QImage strip = f.picture();
+
+    // Ticking the survey-frame box through its Toggle action draws the frame.
+    QAccessibleActionInterface* action = accessible(frameBox)->actionInterface();
+    QVERIFY(action);
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(frameBox->isChecked());
+    QVERIFY(f.picture() != strip);
+    // The frame's tick at click position 2 (x = 47 + 4) rises to just below the numbers.
+    QCOMPARE(f.picture().pixel(51, 30), qRgb(0, 0, 0));
+    QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
+
+    // Unticking it through the same action brings the strip back.
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!frameBox->isChecked());
+    QCOMPARE(f.picture(), strip);
+
+    // Unticking the separator lines redraws the strip without them (two-row layout: y = H div 2).
+    const int H = strip.height();
+    QCOMPARE(strip.pixel(500, H / 2), toQColor(w.state().StripColours[HorizontalLine]).rgb());
+    accessible(linesBox)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!linesBox->isChecked());
+    QCOMPARE(f.picture().pixel(500, H / 2), toQColor(w.state().StripColours[Background]).rgb());
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+void TestAccessibility::fieldEditedFromOutside() {
+    ShownWindow f;
+    auto* diameter = control<QLineEdit>(*f.w, "edtDiametre");
+    QVERIFY(!f.picture().isNull());
+    QAccessibleEditableTextInterface* editable = accessible(diameter)->editableTextInterface();
+    QVERIFY(editable);
+    editable->replaceText(0, diameter->text().size(), u" 31 "_s);
+    // The field's reaction ran: the text is trimmed and the strip, no longer true, is cleared.
+    QCOMPARE(diameter->text(), u"31"_s);
+    QVERIFY(f.picture().isNull());
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+void TestAccessibility::upDownValue_data() {
+    QTest::addColumn<QString>("spinner");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("separator lines") << u"UpDownLigneHorizontale"_s << u"sttEpaisseurLigneHorizontale"_s;
+    QTest::newRow("0 clic line") << u"UpDownLigneVerticale0clic"_s << u"sttEpaisseurLigneVerticale"_s;
+}
+
+void TestAccessibility::upDownValue() {
+    QFETCH(QString, spinner);
+    QFETCH(QString, shown);
+    ShownWindow f;
+    TfrmMain& w = *f.w;
+    auto* upDown = w.findChild<UpDown*>(spinner);
+    auto* text = w.findChild<StaticText*>(shown);
+    QVERIFY(upDown && text);
+    const auto width = [&] {
+        return spinner.contains(u"Horizontale"_s) ? w.state().HorizontalLineWidth
+                                                  : w.state().VerticalLineWidth;
+    };
+
+    QAccessibleInterface* iface = accessible(upDown);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 8);
+    QCOMPARE(value->minimumValue().toInt(), 1);
+    QCOMPARE(value->maximumValue().toInt(), 30);
+    QCOMPARE(iface->text(QAccessible::Value), u"8"_s);
+
+    // Setting the value runs the command, as a click does: width, its text and the strip follow.
+    const QImage before = f.picture();
+    value->setCurrentValue(12);
+    QCOMPARE(width(), 12);
+    QCOMPARE(text->text(), u"12"_s);
+    QVERIFY(f.picture() != before);
+
+    // The increase action steps by one, and stops at the end of the range.
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(width(), 13);
+    value->setCurrentValue(45);
+    QCOMPARE(width(), 30);
+    QCOMPARE(value->currentValue().toInt(), 30);
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+void TestAccessibility::staticTextsReadTheirValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("current file") << u"sttFichier"_s << u"Fichier en cours d'utilisation"_s
+                                  << u"< pas de fichier >"_s;
+    QTest::newRow("font name") << u"sttNomPolice"_s << u"Nom de la police"_s << u"Arial"_s;
+    QTest::newRow("font size") << u"sttTaillePolice"_s << u"Taille de la police"_s << u"22"_s;
+    QTest::newRow("separator width") << u"sttEpaisseurLigneHorizontale"_s
+                                     << u"Epaisseur des lignes de séparation"_s << u"8"_s;
+    QTest::newRow("0 clic width") << u"sttEpaisseurLigneVerticale"_s << u"Epaisseur de la ligne \"0 clic\""_s
+                                  << u"8"_s;
+}
+
+void TestAccessibility::staticTextsReadTheirValues() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    QFETCH(QString, value);
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    // New puts the Arial 22 label font in force.
+    f.script.inputs << u"30"_s << u"20"_s << u"40"_s;
+    control<QAction>(w, "mnuNouveau")->trigger();
+    QAccessibleInterface* iface = accessible(w.findChild<StaticText*>(name));
+    QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+    QCOMPARE(iface->text(QAccessible::Value), value);
+}
+
+void TestAccessibility::swatchesDescribeTheirColour() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    auto* swatch = control<ColourSwatch>(w, "shpCoulHaut");
+    QAccessibleInterface* iface = accessible(swatch);
+    QCOMPARE(iface->text(QAccessible::Name), u"Couleur info haute"_s);
+    // The default top-row colour, $00006C00.
+    QCOMPARE(iface->text(QAccessible::Value), u"vert foncé (rouge 0, vert 108, bleu 0)"_s);
+    f.script.colours << QColor(255, 255, 255);
+    control<QPushButton>(w, "btnCoulHaut")->click();
+    QCOMPARE(iface->text(QAccessible::Description), u"blanc (rouge 255, vert 255, bleu 255)"_s);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
