@@ -17,6 +17,10 @@ struct ProgramState {
     QString AppDir;
     // Major and minor version joined by a full stop, "1.4".
     QString AppVersion;
+    // The folder of the settings file "Korvane.ini" (AppDir, unless files can't be created there)
+    // and the folder the turret-file dialogs open in, each with a trailing separator.
+    QString SettingsDir;
+    QString TurretFileDir;
 
     // Geometry derived from the strip parameters; only ApplyStripParameters writes the last three
     // (the turret file reader and New also set ClicksPerTurn).

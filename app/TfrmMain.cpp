@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,7 +50,14 @@ QPushButton* button(const char* name, const QString& caption) {
 
 } // namespace
 
-TfrmMain::TfrmMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_printer(printer) {
+    // Unless the program chose other folders, the settings file and the turret files live in
+    // the program folder.
+    if (m_state.SettingsDir.isEmpty())
+        m_state.SettingsDir = m_state.AppDir;
+    if (m_state.TurretFileDir.isEmpty())
+        m_state.TurretFileDir = m_state.AppDir;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -102,6 +110,14 @@ void TfrmMain::buildLayout() {
 
     SG = named(new ClickTable, "SG");
     SG->setColCount(74);
+    // The table's pop-up menu, from the right mouse button or the keyboard's menu key.
+    popMenu = new QMenu(SG);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    mnuPop = popMenu->addAction(QStringLiteral("Imprimer les données du tableau..."));
+    mnuPop->setObjectName(QStringLiteral("mnuPop"));
+    SG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popMenu->exec(SG->viewport()->mapToGlobal(pos)); });
     root->addWidget(SG);
 
     // ---- Parameters, colours and lines ----
@@ -348,6 +364,7 @@ void TfrmMain::connectReactions() {
     onTriggered(mnuQuitter, &TfrmMain::mnuQuitterClick);
     onTriggered(mnuAide, &TfrmMain::mnuAideClick);
     onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
+    onTriggered(mnuPop, &TfrmMain::mnuPopClick);
 
     // Fields: every change made from outside, typed, pasted or set through the accessibility
     // interface. Changes made by the program go through setField, which blocks these signals and
@@ -389,6 +406,7 @@ void TfrmMain::connectReactions() {
     onClicked(btnCoulleurLigneVerticale, &TfrmMain::btnCoulleurLigneVerticaleClick);
     onClicked(btnChoixPolice, &TfrmMain::btnChoixPoliceClick);
     onClicked(btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick);
+    onClicked(btnImprimer, &TfrmMain::btnImprimerClick);
 
     connect(UpDownLigneHorizontale, &UpDown::stepped, this,
             [this] { guarded([this] { UpDownLigneHorizontaleClick(); }); });
@@ -507,12 +525,12 @@ void TfrmMain::FormCreate() {
         QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
                        "version ") +
         m_state.AppVersion);
-    PrepareSettingsFile(m_state.AppDir);
+    PrepareSettingsFile(m_state.SettingsDir);
 
     LoadedSettings loaded;
     std::optional<Failure> failure;
     try {
-        LoadSettings(m_state.AppDir, loaded);
+        LoadSettings(m_state.SettingsDir, loaded);
     } catch (const Failure& f) {
         failure = f;
     }
@@ -627,7 +645,7 @@ void TfrmMain::FormActivate() {
         setPrintEnabled(false);
     btnMAJBandeEtalonnage->setFocus();
 
-    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.AppDir) == QLatin1String("1"));
+    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));
     sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
     UpDownLigneHorizontale->setPosition(m_state.HorizontalLineWidth);
     sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
@@ -651,7 +669,7 @@ void TfrmMain::FormDestroy() {
     s.lastFile = m_state.CurrentFilePath;
     s.lastFullCalibrationText = m_state.LastFullCalibrationText;
     s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
-    SaveSettings(m_state.AppDir, s);
+    SaveSettings(m_state.SettingsDir, s);
 }
 
 void TfrmMain::changeEvent(QEvent* e) {

@@ -16,6 +16,8 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class ClickTable;
+class ProgramPrinter;
+class QMenu;
 struct StripScene;
 struct TurretFileContent;
 class TfrmAbout;
@@ -34,7 +36,8 @@ class TfrmMain : public QMainWindow {
 public:
     // `state.AppDir` is the folder the settings file and the help document are looked for in,
     // with a trailing separator; the program passes the executable's folder.
-    explicit TfrmMain(ProgramState& state, QWidget* parent = nullptr);
+    // Prints on the program's one printer.
+    TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     void setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration);
@@ -71,6 +74,10 @@ public:
     void mnuOuvrirClick();
     void mnuSauvegarderClick();
     void mnuSauvegarderSousClick();
+
+    // ---- Printing (print/) ----
+    void btnImprimerClick();
+    void mnuPopClick();
 
     // ---- Drawing and appearance (render/) ----
     void RedrawStrip();
@@ -149,6 +156,8 @@ private:
     QCheckBox* chkTrameManuelle = nullptr;
     QPushButton* btnImprimer = nullptr;
     QLabel* sttPolice = nullptr; // hidden: holds the label font
+    QMenu* popMenu = nullptr;    // the click table's pop-up menu
+    QAction* mnuPop = nullptr;
 
     QAction* mnuCalibrer = nullptr;
     QAction* mnuNouveau = nullptr;
@@ -186,6 +195,7 @@ private:
     void reactionFor(QObject* control);
 
     ProgramState& m_state;
+    ProgramPrinter& m_printer;
     bool m_activated = false;
     QColor m_lastDialogColour = Qt::black;
     bool m_fontDialogBold = false;

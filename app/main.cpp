@@ -1,6 +1,8 @@
+#include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/TfrmMain.h"
+#include "gui/Printer.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"
@@ -28,7 +30,10 @@ int main(int argc, char* argv[]) {
     // The program's shared variables, handed to each window that needs them.
     ProgramState state;
     state.AppDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
-    TfrmMain frmMain(state);
+    state.SettingsDir = ProgramFolders::settingsFolder(state.AppDir, ProgramFolders::userConfigFolder());
+    state.TurretFileDir = ProgramFolders::turretFileFolder(state.AppDir);
+    ProgramPrinter printer;
+    TfrmMain frmMain(state, printer);
     TfrmAbout frmAbout(state, &frmMain);
     TfrmAide frmAide(state, &frmMain);
     TfrmCalibration frmCalibration(state, &frmMain);

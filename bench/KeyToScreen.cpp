@@ -6,6 +6,7 @@
 #include "gui/ClickTable.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
+#include "gui/Printer.h"
 #include "tests/MainWindowAccess.h"
 
 #include <QApplication>
@@ -52,7 +53,8 @@ void measureKeyToScreen(int rounds) {
     {
         ProgramState state;
         state.AppDir = dir.path() + QLatin1Char('/');
-        TfrmMain window(state);
+        ProgramPrinter printer;
+        TfrmMain window(state, printer);
         window.FormActivate();
         window.btnChoixPoliceClick();
         const char* suffixes[] = {"", "", "h", "", "b", ""};

@@ -1,8 +1,9 @@
 // Redraw speed of the strip.
 //
 // The strip is redrawn from scratch on every key released in the click table. This measures one
-// full DrawStrip for the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold)
-// against the bare drawing floor: the same fill, lines and texts replayed by a plain loop from a
+// full DrawStrip for the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold,
+// short distances, then 60-character labels, then one cell of a megabyte) against the bare
+// drawing floor: the same fill, lines and texts replayed by a plain loop from a
 // list made beforehand, with every text width measured once. The two are timed in alternation in
 // the same run, so that the ratio does not depend on the machine's speed or load of the moment.
 //
@@ -26,7 +27,20 @@ namespace {
 constexpr int kHeight = 207;
 constexpr int kClicks = 150;
 
-StripScene worstCase() {
+// A label of at least `length` characters: the distance, then a remark that fills it out.
+QString longLabel(int distance, int length) {
+    QString text = QString::number(distance);
+    if (length <= text.size())
+        return text;
+    const QString remark = QStringLiteral(" m, vent 3 m/s de gauche, 12 degres, tir couche sur sac");
+    while (text.size() < length)
+        text += remark;
+    return text.left(length);
+}
+
+// The heaviest real strip, with labels of 3 and 4 characters (labelLength 0) or of labelLength
+// characters, growing along the strip, some raised or lowered.
+StripScene worstCase(int labelLength = 0) {
     StripScene scene;
     scene.width = kStripImageWidth;
     scene.height = kHeight;
@@ -38,14 +52,13 @@ StripScene worstCase() {
     scene.separatorLineCount = 2;
     scene.horizontalLineWidth = 2;
     scene.verticalLineWidth = 3;
-    // Distances of 3 and 4 characters, growing along the strip, some raised or lowered.
     for (int c = 1; c <= kClicks; ++c) {
         const QString suffix = c % 7 == 0    ? QStringLiteral("h")
                                : c % 11 == 0 ? QStringLiteral("b")
                                              : QString();
-        scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
-        scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
-        scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
+        scene.rows[0].append(longLabel(900 + 13 * c, labelLength) + suffix);
+        scene.rows[1].append(longLabel(400 + 7 * c, labelLength) + suffix);
+        scene.rows[2].append(longLabel(100 + 3 * c, labelLength) + suffix);
     }
     return scene;
 }
@@ -181,8 +194,7 @@ template <typename Draw> double timeMs(Draw draw) {
 }
 
 // One full DrawStrip against the bare drawing floor, timed in alternation.
-void measureDrawStrip(int rounds) {
-    const StripScene scene = worstCase();
+void measureDrawStrip(const char* title, const StripScene& scene, int rounds) {
     const QSize size(scene.width, scene.height);
     const DisplayList list = floorList(scene);
     const bool same = DrawStrip(scene) == drawFloor(list, size);
@@ -199,13 +211,39 @@ void measureDrawStrip(int rounds) {
     }
     const double fullMs = median(full);
     const double floorMs = median(floor);
-    std::printf("Strip: %d x %d pixels, %d clicks, three rows of labels in Arial 22 bold, %d rounds\n",
-                scene.width, scene.height, scene.clicks, rounds);
+    std::printf("Strip: %d x %d pixels, %d clicks, three rows of %s in Arial 22 bold, %d rounds\n",
+                scene.width, scene.height, scene.clicks, title, rounds);
     std::printf("  floor draws the same picture:      %s\n", same ? "yes" : "NO");
     std::printf("  DrawStrip, median:                 %.3f ms\n", fullMs);
     std::printf("  bare drawing floor, median:        %.3f ms\n", floorMs);
     std::printf("  ratio DrawStrip / floor:           %.3f\n", fullMs / floorMs);
     std::printf("  share of one 60 Hz frame (16.7 ms): %.1f %%\n", 100.0 * fullMs / (1000.0 / 60.0));
+}
+
+// The short-label strip with one cell of a megabyte in the middle of the top row, against the
+// same strip without it. The bare floor, which draws every text whole, is left out: it would
+// set a megabyte of text on every round.
+void measureHugeCell(int rounds) {
+    const StripScene plain = worstCase();
+    StripScene huge = plain;
+    huge.rows[0][kClicks / 2 - 1] = longLabel(1234, 1 << 20);
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        DrawStrip(plain);
+        DrawStrip(huge);
+    }
+    std::vector<double> plainMs;
+    std::vector<double> hugeMs;
+    for (int round = 0; round < rounds; ++round) {
+        plainMs.push_back(timeMs([&] { return DrawStrip(plain); }));
+        hugeMs.push_back(timeMs([&] { return DrawStrip(huge); }));
+    }
+    const double p = median(plainMs);
+    const double h = median(hugeMs);
+    std::printf("Strip of short labels with one cell of 1 MB, %d rounds\n", rounds);
+    std::printf("  DrawStrip with the 1 MB cell, median:    %.3f ms\n", h);
+    std::printf("  DrawStrip without it, median:            %.3f ms\n", p);
+    std::printf("  ratio with / without:                    %.3f\n", h / p);
+    std::printf("  share of one 60 Hz frame (16.7 ms):      %.1f %%\n", 100.0 * h / (1000.0 / 60.0));
 }
 
 } // namespace
@@ -216,7 +254,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
 
-    measureDrawStrip(rounds);
+    measureDrawStrip("short labels", worstCase(), rounds);
+    measureDrawStrip("60-character labels", worstCase(60), std::min(rounds, 101));
+    measureHugeCell(std::min(rounds, 31));
     measureKeyToScreen(std::min(rounds, 101));
     return 0;
 }

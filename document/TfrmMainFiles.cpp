@@ -130,7 +130,7 @@ void TfrmMain::mnuNouveauClick() {
 void TfrmMain::mnuOuvrirClick() {
     const std::optional<QString> chosen =
         dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."),
-                                      m_state.AppDir, QString(), kTurretFilter});
+                                      m_state.TurretFileDir, QString(), kTurretFilter});
     // A cancelled dialog changes nothing.
     if (!chosen)
         return;
@@ -161,7 +161,7 @@ void TfrmMain::mnuSauvegarderClick() {
     } else {
         const std::optional<QString> chosen =
             dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
-                                          m_state.AppDir, m_lastSaveName, kTurretFilter});
+                                          m_state.TurretFileDir, m_lastSaveName, kTurretFilter});
         if (!chosen)
             return;
         target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
@@ -178,7 +178,7 @@ void TfrmMain::mnuSauvegarderSousClick() {
     const QString proposed = sttFichier->text() != statusNoFile() ? sttFichier->text() : QString();
     const std::optional<QString> chosen =
         dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
-                                      m_state.AppDir, proposed, kTurretFilter});
+                                      m_state.TurretFileDir, proposed, kTurretFilter});
     // A cancelled dialog writes nothing and changes nothing.
     if (!chosen)
         return;

@@ -19,6 +19,8 @@ public:
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignCenter);
         editor->installEventFilter(m_table);
+        // The table's own pop-up menu serves over the open cell editor too.
+        editor->setContextMenuPolicy(Qt::NoContextMenu);
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {
             const QString clean = ClickTable::singleLine(editor->text());
             if (clean != editor->text())

@@ -12,6 +12,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 Dialogs* g_dialogs = nullptr;
@@ -138,4 +140,32 @@ void QtDialogs::errorBox(QWidget* parent, const QString& title, const QString& t
 void QtDialogs::messageBox(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Qt's print dialog; its texts come from the Qt translation the program loads.
+static bool runPrintDialog(QWidget* parent, QPrinter& printer, const QString& title,
+                           QAbstractPrintDialog::PrintDialogOptions options) {
+    QPrintDialog box(&printer, parent);
+    box.setWindowTitle(title);
+    box.setOptions(options);
+    return box.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::printerSetup(QWidget* parent, QPrinter& printer) {
+    // A picture at scale is one page: no page range, no selection, no print to file choice
+    // beyond what the printer list offers.
+    return runPrintDialog(parent, printer, QStringLiteral("Configuration de l'impression"),
+                          QAbstractPrintDialog::PrintShowPageSize);
+}
+
+bool QtDialogs::printDialog(QWidget* parent, QPrinter& printer) {
+    return runPrintDialog(parent, printer, QStringLiteral("Imprimer"),
+                          QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                              QAbstractPrintDialog::PrintCollateCopies);
 }

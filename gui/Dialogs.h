@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Every modal interaction of the program goes through this interface: the program opens Qt's
@@ -37,6 +38,15 @@ public:
     virtual void errorBox(QWidget* parent, const QString& title, const QString& text) = 0;
     // A plain message box with one OK button.
     virtual void messageBox(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with the buttons Yes and No (No is the default). True for Yes.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // Printer set-up before a print at scale: printer, paper and orientation, changed in place
+    // on `printer`. False when cancelled.
+    virtual bool printerSetup(QWidget* parent, QPrinter& printer) = 0;
+    // Print dialog before a text printout: printer, paper, orientation, copies, changed in
+    // place on `printer`. False when cancelled.
+    virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // The real dialogs.
@@ -50,6 +60,9 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     void errorBox(QWidget* parent, const QString& title, const QString& text) override;
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
+    bool question(QWidget* parent, const QString& title, const QString& text) override;
+    bool printerSetup(QWidget* parent, QPrinter& printer) override;
+    bool printDialog(QWidget* parent, QPrinter& printer) override;
 };
 
 // The dialogs the program uses; QtDialogs unless a test installs its own.

@@ -1,14 +1,129 @@
 #include "help/TfrmAide.h"
 
-#include <QTextBrowser>
+#include "app/ProgramState.h"
+#include "gui/Printer.h"
+#include "gui/Reactions.h"
+#include "help/HelpDocument.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
-TfrmAide::TfrmAide(const ProgramState& state, QWidget* parent) : QWidget(parent, Qt::Window), m_state(state) {
+namespace {
+const QColor kHelpBackground(0xFF, 0xFF, 0xF4); // $00F4FFFF
+} // namespace
+
+TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_printer(printer) {
     setObjectName(QStringLiteral("frmAide"));
     setWindowTitle(QStringLiteral("Aide"));
-    resize(700, 560);
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QTextBrowser(this);
-    text->setObjectName(QStringLiteral("reAide"));
-    layout->addWidget(text);
+    setFixedSize(934, 664);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(18, 14, 18, 12);
+    root->setSpacing(12);
+
+    // The text view lies on a sunken panel of the same colour.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, kHelpBackground);
+    p.setColor(QPalette::Base, kHelpBackground);
+    panel->setPalette(p);
+    auto* inside = new QVBoxLayout(panel);
+    inside->setContentsMargins(2, 2, 2, 2);
+    RichEdit = new QTextEdit(panel);
+    RichEdit->setObjectName(QStringLiteral("RichEdit"));
+    RichEdit->setAccessibleName(QStringLiteral("Aide"));
+    RichEdit->setReadOnly(true);
+    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    RichEdit->setFrameStyle(QFrame::NoFrame);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+    RichEdit->setPalette(p);
+    RichEdit->installEventFilter(this);
+    inside->addWidget(RichEdit);
+    root->addWidget(panel, 1);
+
+    auto* buttons = new QHBoxLayout;
+    btnImprimer = new QPushButton(QStringLiteral("&Imprimer l'aide"), this);
+    btnImprimer->setObjectName(QStringLiteral("btnImprimer"));
+    btnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
+    btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    for (QPushButton* b : {btnImprimer, btnFermer}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumWidth(130);
+        b->setAutoDefault(true);
+        b->installEventFilter(this);
+    }
+    buttons->addWidget(btnImprimer);
+    buttons->addStretch();
+    buttons->addWidget(btnFermer);
+    root->addLayout(buttons);
+
+    connect(btnImprimer, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btnImprimerClick(); }); });
+    connect(btnFermer, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btnFermerClick(); }); });
+
+    // Centred on the screen.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TfrmAide::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    // The activation runs when the user comes to this window from another window of the
+    // program, not when a box it opened itself (an error report, say) closes: that would read
+    // the document again, and a document that can't be read would report itself forever.
+    if (e->type() == QEvent::WindowDeactivate) {
+        m_modalOpened = QApplication::activeModalWidget() != nullptr;
+    } else if (e->type() == QEvent::WindowActivate) {
+        if (m_modalOpened)
+            m_modalOpened = false;
+        else
+            runGuarded(this, [this] { FormActivate(); });
+    }
+    else if (e->type() == QEvent::KeyPress)
+        FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+    return handled;
+}
+
+bool TfrmAide::eventFilter(QObject* watched, QEvent* e) {
+    // The window sees every key before its controls.
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_F1) {
+            FormKeyDown(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfrmAide::FormActivate() {
+    RichEdit->clear();
+    HelpDocument::load(HelpDocument::pathIn(m_state.AppDir), *RichEdit->document());
+    btnFermer->setFocus();
+}
+
+void TfrmAide::btnImprimerClick() {
+    printDocument(m_printer, *RichEdit->document(), HelpDocument::pathIn(m_state.AppDir));
+}
+
+void TfrmAide::btnFermerClick() {
+    hide();
+}
+
+void TfrmAide::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape || key == Qt::Key_F1)
+        hide();
 }

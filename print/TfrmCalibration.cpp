@@ -1,15 +1,432 @@
 #include "print/TfrmCalibration.h"
 
-#include <QDialogButtonBox>
+#include "app/ProgramState.h"
+#include "base/Failure.h"
+#include "document/NumberRules.h"
+#include "gui/Controls.h"
+#include "gui/Dialogs.h"
+#include "gui/Printer.h"
+#include "gui/Reactions.h"
+#include "print/CalibrationPattern.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-TfrmCalibration::TfrmCalibration(ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state) {
+using NumberRules::trimBlanks;
+
+namespace {
+
+// Colours of the window, as $00BBGGRR values of the program's palette.
+const QColor kMaroon(0x80, 0x00, 0x00);
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kGreen(0x00, 0x80, 0x00);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kPaleRed(0xFF, 0xEA, 0xEA);   // $00EAEAFF
+const QColor kPaleGreen(0xE1, 0xFF, 0xDF); // $00DFFFE1
+
+template <typename T> T* named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* label(const QString& text, bool bold = false, const QColor& colour = QColor()) {
+    auto* l = new QLabel(text);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    if (colour.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, colour);
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void paint(QWidget* w, const QColor& text, const QColor& background) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    if (background.isValid()) {
+        p.setColor(QPalette::Window, background);
+        p.setColor(QPalette::Base, background);
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+QPushButton* button(const char* name, const QString& caption) {
+    auto* b = named(new QPushButton(caption), name);
+    b->setCursor(Qt::PointingHandCursor);
+    // Enter presses the focused button only; the measured length takes Enter for itself.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QGroupBox* group(const char* name, const QString& title, const QColor& colour) {
+    auto* g = named(new QGroupBox(title), name);
+    QFont f = g->font();
+    f.setBold(true);
+    g->setFont(f);
+    QPalette p = g->palette();
+    p.setColor(QPalette::WindowText, colour);
+    g->setPalette(p);
+    return g;
+}
+
+// Children of a bold, coloured group keep the window's own face and colours.
+void plain(QWidget* w, const QWidget* window) {
+    QFont f = w->font();
+    f.setBold(false);
+    w->setFont(f);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, window->palette().color(QPalette::WindowText));
+    w->setPalette(p);
+}
+
+} // namespace
+
+TfrmCalibration::TfrmCalibration(ProgramState& state, ProgramPrinter& printer, QWidget* parent)
+    : QDialog(parent), m_state(state), m_printer(printer) {
     setObjectName(QStringLiteral("frmCalibration"));
     setWindowTitle(QStringLiteral("Calibration de l'impression"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Calibration de l'impression"), this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(1024, 768);
+    buildLayout();
+}
+
+void TfrmCalibration::guarded(const std::function<void()>& reaction) {
+    runGuarded(this, reaction);
+}
+
+void TfrmCalibration::buildLayout() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(10, 8, 10, 8);
+    root->setSpacing(6);
+
+    Label10 = named(label(QStringLiteral("Calibration complète de l'impression à effectuer au moins une première "
+                                         "fois, la calibration de l'impression est ensuite mémorisée."),
+                          true, kRed),
+                    "Label10");
+    root->addWidget(Label10);
+
+    // ---- The values in use ----
+    auto* values = new QGridLayout;
+    values->setHorizontalSpacing(10);
+    auto* label4 = named(label(QStringLiteral("Valeur de la dernière calibration complète de l'impression :")),
+                         "Label4");
+    sttLastCalibrComplete = named(new StaticText, "sttLastCalibrComplete");
+    sttLastCalibrComplete->setAlignment(Qt::AlignCenter);
+    sttLastCalibrComplete->setMinimumWidth(220);
+    paint(sttLastCalibrComplete, kMaroon, kPaleRed);
+    label4->setBuddy(sttLastCalibrComplete);
+    auto* label5 =
+        named(label(QStringLiteral("Valeur de la calibration actuelle de l'impression"), true), "Label5");
+    sttCoefCalibrationInUse = named(new StaticText, "sttCoefCalibrationInUse");
+    sttCoefCalibrationInUse->setAlignment(Qt::AlignCenter);
+    sttCoefCalibrationInUse->setMinimumWidth(220);
+    {
+        QFont f = sttCoefCalibrationInUse->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 6);
+        sttCoefCalibrationInUse->setFont(f);
+        sttCoefCalibrationInUse->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    paint(sttCoefCalibrationInUse, kGreen, kPaleGreen);
+    label5->setBuddy(sttCoefCalibrationInUse);
+    values->addWidget(label4, 0, 0);
+    values->addWidget(sttLastCalibrComplete, 0, 1);
+    values->addWidget(label5, 1, 0);
+    values->addWidget(sttCoefCalibrationInUse, 1, 1);
+    values->setColumnStretch(2, 1);
+    root->addLayout(values);
+
+    auto* groups = new QHBoxLayout;
+    groups->setSpacing(10);
+    root->addLayout(groups);
+
+    // ---- The complete sequence ----
+    GroupBox1 = group("GroupBox1", QStringLiteral("[ Séquence complète de calibration de l'impression ]"), kMaroon);
+    {
+        auto* g = new QGridLayout(GroupBox1);
+        g->setVerticalSpacing(6);
+        auto* label1 = named(new QLabel(QStringLiteral("1 - Démarrer l'impression test : ")), "Label1");
+        auto* label11 = named(new QLabel(QStringLiteral("Agrandissement :")), "Label11");
+        cbxZoom = named(new QComboBox, "cbxZoom");
+        cbxZoom->addItems({QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"), QStringLiteral("4x"),
+                           QStringLiteral("5x"), QStringLiteral("6x")});
+        cbxZoom->setEditable(false);
+        cbxZoom->setToolTip(QStringLiteral(
+            "Choisissez la plus grande valeur qui ne dépasse pas la largeur d'une feuille de papier"));
+        label11->setBuddy(cbxZoom);
+        btnImpressionInitiale = button("btnImpressionInitiale", QStringLiteral("Impression du test"));
+        auto* label2 = named(new QLabel(QStringLiteral("2 - Indiquez la longueur exacte de la ligne bleue       "
+                                                       "imprimée (en millimètres décimaux) :")),
+                             "Label2");
+        label2->setWordWrap(true);
+        edtLongueurMesuree = named(new QLineEdit, "edtLongueurMesuree");
+        edtLongueurMesuree->setAlignment(Qt::AlignCenter);
+        edtLongueurMesuree->setFixedWidth(90);
+        label2->setBuddy(edtLongueurMesuree);
+        auto* label3 = named(new QLabel(QStringLiteral("3 - Démarrer la calibration :")), "Label3");
+        btnCalibrer = button("btnCalibrer", QStringLiteral("Démarrer la calibration"));
+        sttCoefCalibrationCalculee = named(new StaticText, "sttCoefCalibrationCalculee");
+        sttCoefCalibrationCalculee->setAlignment(Qt::AlignCenter);
+        sttCoefCalibrationCalculee->setMinimumWidth(160);
+        sttCoefCalibrationCalculee->setAccessibleName(QStringLiteral("Calibration calculée"));
+        paint(sttCoefCalibrationCalculee, kMaroon, kPaleRed);
+        lblVerificationCalibration = named(new QLabel, "lblVerificationCalibration");
+        lblVerificationCalibration->setWordWrap(true);
+        lblVerificationCalibration->setFixedSize(201, 33);
+        {
+            QFont f = lblVerificationCalibration->font();
+            f.setBold(true);
+            lblVerificationCalibration->setFont(f);
+            paint(lblVerificationCalibration, kBlue, QColor());
+        }
+        btnVerifierCalibration = button("btnVerifierCalibration", QStringLiteral("Vérifier la calibration"));
+        for (QWidget* w : std::initializer_list<QWidget*>{label1, label11, cbxZoom, btnImpressionInitiale, label2,
+                                                          edtLongueurMesuree, label3, btnCalibrer})
+            plain(w, this);
+
+        auto* zoom = new QHBoxLayout;
+        zoom->addWidget(label11);
+        zoom->addWidget(cbxZoom);
+        zoom->addStretch();
+        g->addWidget(label1, 0, 0);
+        g->addLayout(zoom, 0, 1);
+        g->addWidget(btnImpressionInitiale, 0, 2);
+        g->addWidget(label2, 1, 0, 1, 2);
+        g->addWidget(edtLongueurMesuree, 1, 2, Qt::AlignLeft);
+        g->addWidget(label3, 2, 0);
+        g->addWidget(btnCalibrer, 2, 1);
+        g->addWidget(sttCoefCalibrationCalculee, 2, 2);
+        g->addWidget(lblVerificationCalibration, 3, 0, 1, 2);
+        g->addWidget(btnVerifierCalibration, 3, 2);
+        g->setColumnStretch(0, 1);
+    }
+    groups->addWidget(GroupBox1, 3);
+
+    // ---- The manual adjustment ----
+    GroupBox2 = group("GroupBox2", QStringLiteral("[  * FACULTATIF *   Ajustement manuel de la calibration ]"), kNavy);
+    {
+        auto* g = new QVBoxLayout(GroupBox2);
+        auto* label6 = named(label(QStringLiteral("Vous pouvez affinez ou modifier, si vous le souhaitez, la valeur "
+                                                  "actuelle de la calibration de l'impression inscrite en vert "
+                                                  "ci-dessus :"),
+                                   true),
+                             "Label6");
+        label6->setWordWrap(true);
+        auto* label7 = named(new QLabel(QStringLiteral(
+                                 "- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé")),
+                             "Label7");
+        auto* label8 = named(new QLabel(QStringLiteral(
+                                 "- si vous augmentez cette valeur, vous augmentez les dimensions du document imprimé.")),
+                             "Label8");
+        auto* label9 = named(
+            new QLabel(QStringLiteral("Indiquez la valeur modifiée de la calibration à prendre en compte :")), "Label9");
+        for (QLabel* l : {label7, label8, label9}) {
+            l->setWordWrap(true);
+            plain(l, this);
+        }
+        QPalette p6 = label6->palette();
+        p6.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        label6->setPalette(p6);
+        edtCoefModifieManuellement = named(new QLineEdit, "edtCoefModifieManuellement");
+        edtCoefModifieManuellement->setAlignment(Qt::AlignCenter);
+        edtCoefModifieManuellement->setFixedWidth(160);
+        paint(edtCoefModifieManuellement, kGreen, QColor());
+        label9->setBuddy(edtCoefModifieManuellement);
+        g->addWidget(label6);
+        g->addWidget(label7);
+        g->addWidget(label8);
+        g->addWidget(label9);
+        g->addWidget(edtCoefModifieManuellement, 0, Qt::AlignHCenter);
+        g->addStretch();
+    }
+    groups->addWidget(GroupBox2, 2);
+
+    // ---- The test image ----
+    imaCalibration = named(new StripImage, "imaCalibration");
+    imaCalibration->setAccessibleName(QStringLiteral("Image de test de l'impression"));
+    auto* scroll = named(new QScrollArea, "pnlCalibration");
+    scroll->setWidget(imaCalibration);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    root->addWidget(scroll, 1);
+
+    // ---- Save and cancel ----
+    auto* bottom = new QHBoxLayout;
+    btnEnregistrer = button("btnEnregistrer", QStringLiteral("Enregistrer la calibration"));
+    btnAnnuler = button("btnAnnuler", QStringLiteral("Annuler"));
+    bottom->addStretch();
+    bottom->addWidget(btnEnregistrer);
+    bottom->addWidget(btnAnnuler);
+    root->addLayout(bottom);
+
+    auto onClicked = [this](QPushButton* b, void (TfrmCalibration::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClicked(btnImpressionInitiale, &TfrmCalibration::btnImpressionInitialeClick);
+    onClicked(btnCalibrer, &TfrmCalibration::btnCalibrerClick);
+    onClicked(btnVerifierCalibration, &TfrmCalibration::btnVerifierCalibrationClick);
+    onClicked(btnEnregistrer, &TfrmCalibration::btnEnregistrerClick);
+    onClicked(btnAnnuler, &TfrmCalibration::btnAnnulerClick);
+    connect(edtLongueurMesuree, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { edtLongueurMesureeChange(); }); });
+    edtLongueurMesuree->installEventFilter(this);
+}
+
+void TfrmCalibration::showFor(MarkingDirection direction, int stripHeight) {
+    m_direction = direction;
+    m_stripHeight = stripHeight;
+    exec();
+}
+
+void TfrmCalibration::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The window is modal: it becomes active once per opening.
+    if (!event->spontaneous())
+        guarded([this] { FormActivate(); });
+}
+
+bool TfrmCalibration::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtLongueurMesuree) {
+        // Enter moves on to the calculation button; the key press must not reach the dialog,
+        // which would take it for a button press.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            guarded([this, key] { edtLongueurMesureeKeyUp(key); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Handlers ----
+
+void TfrmCalibration::FormActivate() {
+    btnAnnuler->setFocus();
+    cbxZoom->setCurrentIndex(0);
+    m_zoom = 1.0;
+    imaCalibration->setImageHeight(m_stripHeight);
+    imaCalibration->clearPicture();
+    DrawCalibrationPattern();
+    // The circumference to two decimals, Round(C / 0.01) × 0.01.
+    const double rounded = double(NumberRules::roundHalfEven(m_state.TurretCircumference / 0.01)) * 0.01;
+    lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
+                                                       "maintenant ") +
+                                        NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
+    sttLastCalibrComplete->setText(m_state.LastFullCalibrationText);
+    sttCoefCalibrationInUse->setText(m_state.CalibrationCoefficientText);
+    edtLongueurMesuree->clear();
+    sttCoefCalibrationCalculee->clear();
+    edtCoefModifieManuellement->clear();
+}
+
+void TfrmCalibration::DrawCalibrationPattern() {
+    CalibrationPatternScene scene;
+    scene.width = kStripImageWidth;
+    scene.height = m_stripHeight;
+    scene.clicks = m_state.ClicksPerTurn;
+    scene.pixelsPerClick = m_state.PixelsPerClick;
+    scene.direction = m_direction;
+    m_testImage = ::DrawCalibrationPattern(scene);
+    imaCalibration->setPicture(m_testImage);
+}
+
+void TfrmCalibration::readZoom() {
+    // The first character of the enlargement's text: "1x" gives 1, "6x" gives 6.
+    const QString text = cbxZoom->currentText();
+    m_zoom = text.isEmpty() ? 1.0 : double(text.at(0).digitValue());
+}
+
+bool TfrmCalibration::printTestImage(double factor) {
+    return PrintImageAtScale(this, m_printer, m_testImage, factor);
+}
+
+void TfrmCalibration::btnImpressionInitialeClick() {
+    readZoom();
+    // The focus goes to the measured length whatever the dialog's outcome, failures included.
+    struct FocusAfter {
+        QLineEdit* edit;
+        ~FocusAfter() { edit->setFocus(); }
+    } focusAfter{edtLongueurMesuree};
+    printTestImage(m_zoom);
+}
+
+void TfrmCalibration::btnCalibrerClick() {
+    readZoom();
+    const QString t = trimBlanks(edtLongueurMesuree->text());
+    if (t.isEmpty()) {
+        dialogs().messageBox(this, applicationTitle(),
+                             QStringLiteral("Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue "
+                                            "(par exemple : 67.8"));
+        return;
+    }
+    const double m = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(t));
+    const double q = m / m_zoom;
+    if (q == 0.0)
+        throw Failure::divisionByZero();
+    m_state.CalibrationCoefficient = m_state.TurretCircumference / q;
+    sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_state.CalibrationCoefficient));
+    btnVerifierCalibration->setFocus();
+}
+
+void TfrmCalibration::btnVerifierCalibrationClick() {
+    if (printTestImage(m_state.CalibrationCoefficient))
+        edtLongueurMesuree->setFocus();
+}
+
+void TfrmCalibration::btnEnregistrerClick() {
+    if (!sttCoefCalibrationCalculee->text().isEmpty()) {
+        sttLastCalibrComplete->setText(sttCoefCalibrationCalculee->text());
+        sttCoefCalibrationInUse->setText(sttCoefCalibrationCalculee->text());
+    }
+    const QString last = trimBlanks(sttLastCalibrComplete->text());
+    if (!last.isEmpty())
+        m_state.LastFullCalibrationText = last;
+    const QString inUse = trimBlanks(sttCoefCalibrationInUse->text());
+    if (!inUse.isEmpty()) {
+        m_state.CalibrationCoefficientText = inUse;
+        m_state.CalibrationCoefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse));
+    }
+    if (!trimBlanks(edtCoefModifieManuellement->text()).isEmpty()) {
+        const QString v = NumberRules::NormaliseDecimal(edtCoefModifieManuellement->text());
+        m_state.CalibrationCoefficient = NumberRules::parseDecimal(v);
+        edtCoefModifieManuellement->setText(v);
+        m_state.CalibrationCoefficientText = v;
+    }
+    accept();
+}
+
+void TfrmCalibration::btnAnnulerClick() {
+    reject();
+}
+
+void TfrmCalibration::edtLongueurMesureeChange() {
+    sttCoefCalibrationCalculee->clear();
+}
+
+void TfrmCalibration::edtLongueurMesureeKeyUp(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        btnCalibrer->setFocus();
 }

@@ -1,16 +1,83 @@
 #pragma once
 
-#include <QDialog>
+#include "document/DocumentTypes.h"
 
+#include <QDialog>
+#include <QImage>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class StripImage;
+class ProgramPrinter;
+class StaticText;
 struct ProgramState;
 
-// The print calibration window, shown modally.
+// The print calibration window, shown modally. The user prints a test image whose blue line is
+// as long, in picture pixels, as the strip's tick run; measures the printed line; types its
+// length; and the window derives the printer scale coefficient, so that the tick run prints at
+// the drum's circumference. A verification print, an optional manual value and a save complete
+// the sequence. The values change in the program state only; the settings file receives them at
+// exit.
 class TfrmCalibration : public QDialog {
     Q_OBJECT
 public:
-    // Reads the strip geometry and changes the calibration values of `state`.
-    explicit TfrmCalibration(ProgramState& state, QWidget* parent = nullptr);
+    // Reads the strip geometry and changes the calibration values of `state`; prints on the
+    // program's one printer.
+    TfrmCalibration(ProgramState& state, ProgramPrinter& printer, QWidget* parent = nullptr);
+
+    // Shows the window modally for a strip drawn in `direction` with a picture `stripHeight`
+    // pixels high, and returns when it closes.
+    void showFor(MarkingDirection direction, int stripHeight);
+
+    // ---- Handlers ----
+    void FormActivate();
+    void DrawCalibrationPattern();
+    void btnImpressionInitialeClick();
+    void btnCalibrerClick();
+    void btnVerifierCalibrationClick();
+    void btnEnregistrerClick();
+    void btnAnnulerClick();
+    void edtLongueurMesureeChange();
+    void edtLongueurMesureeKeyUp(int key);
+
+    // The test image as last drawn.
+    const QImage& testImage() const { return m_testImage; }
+    double calibrationZoom() const { return m_zoom; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLayout();
+    void guarded(const std::function<void()>& reaction);
+    void readZoom();
+    bool printTestImage(double factor);
+
     ProgramState& m_state;
+    ProgramPrinter& m_printer;
+    MarkingDirection m_direction = MarkingDirection::Leftward;
+    int m_stripHeight = 0;
+    double m_zoom = 1.0; // CalibrationZoom
+    QImage m_testImage;
+
+    QLabel* Label10 = nullptr;
+    StaticText* sttLastCalibrComplete = nullptr;
+    StaticText* sttCoefCalibrationInUse = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* cbxZoom = nullptr;
+    QPushButton* btnImpressionInitiale = nullptr;
+    QLineEdit* edtLongueurMesuree = nullptr;
+    QPushButton* btnCalibrer = nullptr;
+    StaticText* sttCoefCalibrationCalculee = nullptr;
+    QLabel* lblVerificationCalibration = nullptr;
+    QPushButton* btnVerifierCalibration = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* edtCoefModifieManuellement = nullptr;
+    StripImage* imaCalibration = nullptr;
+    QPushButton* btnEnregistrer = nullptr;
+    QPushButton* btnAnnuler = nullptr;
 };

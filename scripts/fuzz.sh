@@ -33,7 +33,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 mkdir -p build-fuzz/findings
 status=0
-for target in turretfile settings numbers cp1252; do
+for target in turretfile settings numbers cp1252 rtfreader; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     echo "== fuzz_$target, ${seconds} s"

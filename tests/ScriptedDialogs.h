@@ -4,6 +4,7 @@
 // with setDialogs() before building the window.
 #include "gui/Dialogs.h"
 
+#include <QPrinter>
 #include <QQueue>
 #include <QStringList>
 #include <QVariant>
@@ -11,13 +12,21 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        QString kind; // "input", "open", "save", "colour", "font", "error", "message"
+        QString kind; // "input", "open", "save", "colour", "font", "error", "message", "question",
+                      // "printerSetup", "print"
         QString title;
         QString prompt; // input prompt, error or message text
         QString folder;
         QString proposedName;
         QString filter;
-        QVariant initial; // colour or font the dialog opened on
+        QVariant initial; // colour or font the dialog opened on; printer name for a print dialog
+    };
+
+    // An accepted print or printer set-up dialog: the printer chosen (empty: keep the one the
+    // dialog opened on) and, for a PDF printer, the output file (empty: keep it).
+    struct PrinterChoice {
+        QString printerName;
+        QString outputFile;
     };
 
     // Answers, taken in order by the dialogs of each kind. An input box with no answer left is
@@ -26,6 +35,10 @@ public:
     QQueue<std::optional<QString>> files;
     QQueue<std::optional<QColor>> colours;
     QQueue<std::optional<QFont>> fonts;
+    // Answers of the print and printer set-up dialogs, in order; none left cancels.
+    QQueue<std::optional<PrinterChoice>> printers;
+    // Answers of the yes/no questions, in order; none left answers No.
+    QQueue<bool> answers;
     QList<Asked> asked;
 
     QStringList errors() const {
@@ -69,5 +82,31 @@ public:
     }
     void messageBox(QWidget*, const QString& title, const QString& text) override {
         asked.append({QStringLiteral("message"), title, text, {}, {}, {}, {}});
+    }
+    bool question(QWidget*, const QString& title, const QString& text) override {
+        asked.append({QStringLiteral("question"), title, text, {}, {}, {}, {}});
+        return !answers.isEmpty() && answers.dequeue();
+    }
+    bool printerSetup(QWidget*, QPrinter& printer) override {
+        return choosePrinter(QStringLiteral("printerSetup"), printer);
+    }
+    bool printDialog(QWidget*, QPrinter& printer) override {
+        return choosePrinter(QStringLiteral("print"), printer);
+    }
+
+private:
+    bool choosePrinter(const QString& kind, QPrinter& printer) {
+        asked.append({kind, {}, {}, {}, {}, {}, printer.printerName()});
+        const std::optional<PrinterChoice> choice = printers.isEmpty() ? std::nullopt : printers.dequeue();
+        if (!choice)
+            return false;
+        // As in the real dialog, picking a queue prints to it, not to a file.
+        if (!choice->printerName.isEmpty()) {
+            printer.setOutputFileName(QString());
+            printer.setPrinterName(choice->printerName);
+        }
+        if (!choice->outputFile.isEmpty())
+            printer.setOutputFileName(choice->outputFile);
+        return true;
     }
 };

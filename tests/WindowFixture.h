@@ -3,6 +3,7 @@
 // A real main window over a temporary application folder, with scripted dialogs.
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
+#include "gui/Printer.h"
 #include "app/TfrmMain.h"
 #include "gui/ClickTable.h"
 
@@ -19,6 +20,7 @@ struct WindowFixture {
     QTemporaryDir dir;
     ScriptedDialogs script;
     ProgramState state;
+    ProgramPrinter printer;
     std::unique_ptr<TfrmMain> window;
 
     WindowFixture() { setDialogs(&script); }
@@ -34,7 +36,7 @@ struct WindowFixture {
     TfrmMain& create() {
         state = ProgramState();
         state.AppDir = appDir();
-        window = std::make_unique<TfrmMain>(state);
+        window = std::make_unique<TfrmMain>(state, printer);
         return *window;
     }
 

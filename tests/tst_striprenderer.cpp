@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
+#include <limits>
 
 // The usual strip: W 977, H 207 (drum 30 mm, strip 20 mm), N 40, P = 937 / 40.
 // Levels: three rows T 165, M 98, B 29; two rows U 143, Lo 54.
@@ -112,6 +113,53 @@ QFont arialBoldPixels(int pixels) {
     return font;
 }
 
+// The strip drawn the plain way, for a table whose three rows are all filled: every label
+// measured and drawn whole, wherever it falls.
+QImage drawnWhole(const StripScene& scene) {
+    QImage image = newStripPicture(scene);
+    QPainter painter(&image);
+    DrawStripBase(painter, scene);
+    const int H = scene.height;
+    const int levels[3] = {(H / 6) * 5 - 5, H / 2 - 5, H / 6 - 5};
+    const ColourSlot rowSlots[3] = {TopRow, MiddleRow, BottomRow};
+    const QFont font = StripDrawing::screenFont(scene.labelFont);
+    painter.setFont(font);
+    for (int row = 0; row < 3; ++row) {
+        const QColor colour = toQColor(scene.colours[rowSlots[row]]);
+        painter.setPen(colour);
+        double x = 4.0;
+        for (int c = 1; c <= scene.clicks; ++c) {
+            x += scene.pixelsPerClick;
+            const QString s = scene.rows[size_t(row)].value(c - 1);
+            if (s.isEmpty())
+                continue;
+            QString t = s;
+            int level = levels[row];
+            if (s.endsWith(u'h') || s.endsWith(u'b')) {
+                t.chop(1);
+                level += s.endsWith(u'h') ? 20 : -20;
+            }
+            const int X =
+                StripDrawing::nearPixel(x) + (scene.direction == MarkingDirection::Leftward ? 0 : 20);
+            StripDrawing::drawAxisLine(painter, X, H - 11, X, H - level, row + 1, colour);
+            const int top = H - level - (MeasureText(s, scene.labelFont).height() - 2);
+            painter.drawText(
+                QPoint(X - MeasureText(t, scene.labelFont).width() / 2, top + StripDrawing::ascentOf(font)),
+                t);
+        }
+    }
+    if (scene.separatorLinesShown) {
+        const QColor colour = toQColor(scene.colours[HorizontalLine]);
+        StripDrawing::drawAxisLine(painter, 0, (H / 3) * 2, scene.width, (H / 3) * 2,
+                                   scene.horizontalLineWidth, colour);
+        if (scene.separatorLineCount == 2)
+            StripDrawing::drawAxisLine(painter, 0, H / 3, scene.width, H / 3, scene.horizontalLineWidth,
+                                       colour);
+    }
+    painter.end();
+    return image;
+}
+
 } // namespace
 
 struct Tick {
@@ -147,6 +195,8 @@ private slots:
     void separators_data();
     void separators();
 
+    void labelsAsDrawnWhole_data();
+    void labelsAsDrawnWhole();
     void cellsPastTheLastColumn();
     void fewClicks_data();
     void fewClicks();
@@ -176,6 +226,14 @@ void TestStripRenderer::labelFont_data() {
     QTest::newRow("no font chosen yet") << QString() << 0 << false << false << "Arial" << 8;
     QTest::newRow("chosen font") << "Liberation Serif" << 12 << true << true << "Liberation Serif" << 12;
     QTest::newRow("no name, chosen size") << QString() << 22 << true << false << "Arial" << 22;
+    // Sizes a turret file may hold that the text engine cannot use get the default size.
+    QTest::newRow("negative size") << "Arial" << -12 << false << false << "Arial" << 8;
+    QTest::newRow("largest drawable size") << "Arial" << 1638 << false << false << "Arial" << 1638;
+    QTest::newRow("beyond the drawable sizes") << "Arial" << 1639 << true << false << "Arial" << 8;
+    QTest::newRow("largest integer") << "Arial" << std::numeric_limits<int>::max() << false << true << "Arial"
+                                     << 8;
+    QTest::newRow("smallest integer")
+        << "Arial" << std::numeric_limits<int>::min() << false << false << "Arial" << 8;
 }
 
 void TestStripRenderer::labelFont() {
@@ -191,6 +249,14 @@ void TestStripRenderer::labelFont() {
     QCOMPARE(font.pointSize(), points);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.italic(), italic);
+
+    // The strip draws with it, whatever size was asked for.
+    StripScene scene = usualStrip(MarkingDirection::Leftward);
+    scene.labelFont = font;
+    setCell(scene, 2, 20, QStringLiteral("250"));
+    const QImage image = DrawStrip(scene);
+    QCOMPARE(image.size(), QSize(kW, kH));
+    QCOMPARE(image.pixel(472, kH - 20), rgbOf(BottomRow)); // the tick of column 20
 }
 
 void TestStripRenderer::measureText_data() {
@@ -575,6 +641,90 @@ void TestStripRenderer::separators() {
     for (int y = 0; y < kH; ++y)
         rows += image.pixel(kW - 1, y) == magenta;
     QCOMPARE(rows, 3 * int(ys.size()));
+}
+
+void TestStripRenderer::labelsAsDrawnWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<MarkingDirection>("direction");
+
+    const QFont bold22 = labelFontFor("Arial", 22, true, false);
+    const QFont italic30 = labelFontFor("Liberation Serif", 30, false, true);
+    const QFont small = labelFontFor(QString(), 0, false, false);
+    const auto L = MarkingDirection::Leftward;
+    const auto R = MarkingDirection::Rightward;
+    const QString remark = QStringLiteral(" m, vent 3 m/s de gauche, 12 degres, tir couche sur sac");
+    QString sixty = QStringLiteral("1250") + remark;
+    sixty.truncate(60);
+
+    QTest::newRow("short distances") << "250" << bold22 << 150 << L;
+    QTest::newRow("60 characters") << sixty << bold22 << 150 << L;
+    QTest::newRow("60 characters, rightward") << sixty << bold22 << 150 << R;
+    QTest::newRow("60 characters, italic overhang") << sixty << italic30 << 40 << L;
+    QTest::newRow("60 characters, default font") << sixty << small << 150 << R;
+    QTest::newRow("very long, past both edges") << QString(5000, u'8') << bold22 << 40 << L;
+    QTest::newRow("very long with blanks") << (sixty + u' ').repeated(50) << italic30 << 40 << R;
+    QTest::newRow("accented Latin-1")
+        << QString::fromUtf8("été à 300 m, réglé ÀÉÎÕÜ ÿ ø ß ¿¡ «»") << bold22 << 40 << L;
+    QTest::newRow("ligature candidates") << "fifty fine flags ffi ffl" << italic30 << 40 << L;
+    QTest::newRow("tabs") << "12\t345\t\t6" << bold22 << 40 << L;
+    QTest::newRow("line breaks") << "300\r\n12 m\n4" << bold22 << 40 << R;
+    QTest::newRow("line breaks, lone CR") << "300\r12 m\r\r4" << italic30 << 40 << L;
+    QTest::newRow("line breaks, very long") << (sixty + "\r\n").repeated(80) << bold22 << 40 << L;
+    QTest::newRow("line breaks and tabs") << "300\n12\t4" << bold22 << 40 << R;
+    QTest::newRow("tabs, very long") << (sixty + "\t").repeated(60) << bold22 << 40 << L;
+    QTest::newRow("tabs, italic, on a stop") << "\t\t1234567\t8\t\t\t9" << italic30 << 40 << R;
+    QTest::newRow("tabs and beyond Latin-1") << QString::fromUtf8("300\t\u20ac 12\t4") << bold22 << 40 << L;
+    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301te\u0301 300 a\u0308\u0323") << bold22 << 40
+                                     << L;
+    QTest::newRow("surrogate pairs") << QString::fromUtf8("300 \U0001F3AF m \U0001D400") << bold22 << 40 << L;
+    QTest::newRow("right to left") << QString::fromUtf8(
+                                          "\u05E9\u05DC\u05D5\u05DD 300 \u0645\u0631\u062D\u0628\u0627")
+                                   << bold22 << 40 << L;
+    QTest::newRow("right to left, very long")
+        << QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627 300 ").repeated(200) << bold22 << 40 << R;
+    QTest::newRow("beyond Latin-1, very long")
+        << QString::fromUtf8("\u20ac250 \u2192 \u03a9 ").repeated(300) << bold22 << 40 << L;
+    QTest::newRow("other scripts and symbols, very long")
+        << QString::fromUtf8("\u8ddd\u96e2 300 \u043c \u03a9\u03bc \u2248 \u00bd \u2116 \u2030 \uac00 ")
+               .repeated(100)
+        << small << 40 << R;
+    QTest::newRow("fallback font") << QString::fromUtf8("\u2603 \u263a 300 \u2665") << bold22 << 40 << L;
+    QTest::newRow("control characters") << QString::fromUtf8("12\u0001 3\u200b4\u00ad5") << bold22 << 40 << L;
+}
+
+// However long or strange the labels, the strip is, pixel for pixel, the one that measures and
+// draws every label whole. Each column's label starts with its own number, so that no two are
+// the same; every fifth is raised, every seventh lowered.
+void TestStripRenderer::labelsAsDrawnWhole() {
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(int, clicks);
+    QFETCH(MarkingDirection, direction);
+
+    StripScene scene = usualStrip(direction);
+    scene.clicks = clicks;
+    scene.pixelsPerClick = 937.0 / clicks;
+    scene.labelFont = font;
+    scene.separatorLinesShown = true;
+    scene.separatorLineCount = 2;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 1; c <= clicks; ++c)
+            setCell(scene, row, c,
+                    QString::number(c * (row + 1)) + text +
+                        (c % 5 == 0   ? "h"
+                         : c % 7 == 0 ? "b"
+                                      : ""));
+    const QImage drawn = DrawStrip(scene);
+    const QImage whole = drawnWhole(scene);
+    if (drawn != whole) {
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differing += drawn.pixel(x, y) != whole.pixel(x, y);
+        QFAIL(qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
 }
 
 // Only columns 1 to N count: cells past them neither fill a row nor draw.

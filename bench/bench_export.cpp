@@ -1,0 +1,117 @@
+// Cost of the strip's vector outputs against one redraw.
+//
+// For the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold, drum 30 mm,
+// strip 20 mm) this times, in alternation in the same run: one DrawStrip (the redraw on screen),
+// the true-size PDF export, and a crisp print job (the strip painted at 6.25 device pixels per
+// picture pixel onto a 600-dpi PDF page, as scaled printing does). It prints the medians, their
+// ratios to DrawStrip, and the sizes of both documents.
+//
+// Run: build-dir/bench_export [rounds]
+
+#include "render/PdfExport.h"
+#include "render/StripRenderer.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kClicks = 150;
+constexpr double kPrintFactor = 6.25;
+
+StripScene heaviestStrip() {
+    StripScene scene;
+    scene.width = kStripImageWidth;
+    scene.height = 207;
+    scene.clicks = kClicks;
+    scene.pixelsPerClick = double(kStripImageWidth - 40) / kClicks;
+    scene.direction = MarkingDirection::Leftward;
+    scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
+    scene.separatorLineCount = 2;
+    scene.horizontalLineWidth = 2;
+    scene.verticalLineWidth = 3;
+    for (int c = 1; c <= kClicks; ++c) {
+        const QString suffix = c % 7 == 0    ? QStringLiteral("h")
+                               : c % 11 == 0 ? QStringLiteral("b")
+                                             : QString();
+        scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
+        scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
+        scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
+    }
+    return scene;
+}
+
+QByteArray crispPrint(const StripScene& scene) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&writer);
+    paintStrip(painter, scene, kPrintFactor);
+    painter.end();
+    return bytes;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Work> double timeMs(Work work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+
+    const StripScene scene = heaviestStrip();
+    const PdfCaption caption{30.0, 20.0, kClicks, MarkingDirection::Leftward, QStringLiteral("banc.clc")};
+    const qsizetype pdfSize = PdfExport::stripPdf(scene, false, caption).size();
+    const qsizetype printSize = crispPrint(scene).size();
+
+    std::vector<double> draw;
+    std::vector<double> pdf;
+    std::vector<double> print;
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        DrawStrip(scene);
+        PdfExport::stripPdf(scene, false, caption);
+        crispPrint(scene);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        draw.push_back(timeMs([&] { DrawStrip(scene); }));
+        pdf.push_back(timeMs([&] { PdfExport::stripPdf(scene, false, caption); }));
+        print.push_back(timeMs([&] { crispPrint(scene); }));
+    }
+    const double drawMs = median(draw);
+    const double pdfMs = median(pdf);
+    const double printMs = median(print);
+    std::printf("Strip: %d x %d pixels, %d clicks, three rows of labels in Arial 22 bold, %d rounds\n",
+                scene.width, scene.height, scene.clicks, rounds);
+    std::printf("  DrawStrip, median:                        %.3f ms\n", drawMs);
+    std::printf("  true-size PDF export, median:             %.3f ms  (%.1f x DrawStrip)\n", pdfMs,
+                pdfMs / drawMs);
+    std::printf("  crisp print at 6.25 on 600 dpi, median:   %.3f ms  (%.1f x DrawStrip)\n", printMs,
+                printMs / drawMs);
+    std::printf("  PDF export size:                          %lld bytes\n", static_cast<long long>(pdfSize));
+    std::printf("  crisp print job size:                     %lld bytes\n",
+                static_cast<long long>(printSize));
+    return 0;
+}

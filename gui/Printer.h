@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+// The one printer of the program. The program creates one ProgramPrinter and hands it to every
+// window that prints, so the printer, paper and orientation last chosen in any print dialog are
+// those the next dialog opens on.
+//
+// Unit of the printer scale coefficient: the coefficient counts device pixels of this printer in
+// QPrinter::HighResolution mode, that is at the printer's own resolution (QPrinter::resolution(),
+// the queue's default resolution). Every print (calibration test, verification, strip, survey
+// frame) goes through this one printer in that mode and its resolution is never set by the
+// program, so a calibration holds for the prints that follow it on the same printer.
+class ProgramPrinter {
+public:
+    ProgramPrinter();
+    ~ProgramPrinter();
+    ProgramPrinter(const ProgramPrinter&) = delete;
+    ProgramPrinter& operator=(const ProgramPrinter&) = delete;
+
+    // The printer, created at its first use (creating it asks the print system for its queues).
+    QPrinter& printer();
+
+    // Asks the queue to print the next job as it is drawn: no scaling to the page, no fitting.
+    // Called before every job.
+    void prepareJob();
+
+    // The job options with print-scaling=none and fit-to-page=false set (options are name,
+    // value, name, value...; existing entries of those names are replaced).
+    static QStringList withoutScaling(QStringList options);
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
+// checkPrintable (French Failure), the question "print anyway?" when the picture overflows the
+// printable area (answered No: nothing is printed), and the one-page print of
+// printImageAtScale. Returns whether the dialog was accepted. Failures are thrown as Failure.
+bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
+
+// The table printout: the print dialog, then PrintTableData on the chosen printer. A cancelled
+// dialog prints nothing. Failures are thrown as Failure.
+void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines);

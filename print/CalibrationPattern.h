@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/DocumentTypes.h"
+
+#include <QImage>
+
+class QPainter;
+
+// The print calibration's test image: W x H pixels (W the strip image's width, H its height)
+// with the strip's border lines, a click number and a caret at every click position, and a blue
+// line exactly as long as the strip's tick run, N x P pixels, which stands for the drum's
+// circumference.
+struct CalibrationPattern {
+    int width = kStripImageWidth; // W
+    int height = 0;               // H
+    int clicks = 0;               // N = ClicksPerTurn
+    double pixelsPerClick = 0.0;  // P
+    MarkingDirection direction = MarkingDirection::Rightward;
+};
+
+// The test image as a 96-dpi picture of W x H pixels; a null image when a side is below 1.
+QImage DrawCalibrationPattern(const CalibrationPattern& pattern);
+
+// The same image onto any paint device at `factor` device pixels per picture pixel, its top-left
+// corner at the painter's origin, cut at its edges; lines as vector rectangles, numbers and
+// carets as text. At factor 1 on a 96-dpi picture it draws exactly DrawCalibrationPattern; on a
+// painter already scaled to picture coordinates (printSceneAtScale's callbacks) pass factor 1.
+void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& pattern, double factor);

@@ -1,0 +1,116 @@
+#include "print/ImagePrinting.h"
+
+#include "base/Failure.h"
+#include "document/NumberRules.h"
+
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Nearest integer to an extended-precision value, halves to the even neighbour, done in long
+// double so that a product that is exactly a half is not first rounded to a double.
+long double roundHalfEvenExtended(long double value) {
+    const long double below = std::floor(value);
+    const long double fraction = value - below;
+    if (fraction > 0.5L)
+        return below + 1.0L;
+    if (fraction < 0.5L)
+        return below;
+    return std::fmod(below, 2.0L) == 0.0L ? below : below + 1.0L;
+}
+
+int scaledSide(int side, double factor) {
+    const long double product = static_cast<long double>(side) * static_cast<long double>(factor);
+    const long double rounded = roundHalfEvenExtended(product);
+    if (!(rounded <= INT_MAX / 2 && rounded >= INT_MIN / 2))
+        throw Failure(QStringLiteral("Le coefficient d'impression %1 donne une image trop grande pour "
+                                     "être imprimée. Vérifiez la calibration de l'imprimante "
+                                     "(menu \"Fichier > Calibrer impression...\").")
+                          .arg(NumberRules::formatNumber(factor)));
+    return static_cast<int>(rounded);
+}
+
+QString millimetres(double devicePixels, int dotsPerInch) {
+    const double mm = dotsPerInch > 0 ? devicePixels * 25.4 / dotsPerInch : 0.0;
+    return QString::number(mm, 'f', 1).replace(QLatin1Char('.'), NumberRules::decimalSeparator());
+}
+
+// Begins the document, lets `draw` paint the page and ends the document whatever happens.
+void printOnePage(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
+                                     "sortie n'est pas disponible"));
+    try {
+        draw(painter);
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    if (!painter.end())
+        throw Failure(QStringLiteral("L'impression n'a pas pu être terminée : le document n'a pas été "
+                                     "transmis à l'imprimante"));
+}
+
+} // namespace
+
+QRect scaledTargetRect(QSize picture, double factor) {
+    return QRect(0, 0, scaledSide(picture.width(), factor), scaledSide(picture.height(), factor));
+}
+
+void checkPrintable(QSize picture, double factor) {
+    if (!std::isfinite(factor) || factor <= 0.0)
+        throw Failure(QStringLiteral("L'imprimante n'est pas calibrée : le coefficient d'impression "
+                                     "vaut %1. Calibrez-la d'abord avec le menu \"Fichier > Calibrer "
+                                     "impression...\".")
+                          .arg(std::isfinite(factor) ? NumberRules::formatNumber(factor)
+                                                     : QStringLiteral("une valeur incorrecte")));
+    if (picture.width() < 1 || picture.height() < 1)
+        throw Failure(QStringLiteral("Il n'y a rien à imprimer : le graphique a été effacé par une "
+                                     "modification. Appuyez sur \"Mise à jour du graphique\" puis "
+                                     "imprimez à nouveau."));
+}
+
+bool fitsPrintableArea(QRect target, QPagedPaintDevice& device) {
+    return target.left() >= 0 && target.top() >= 0 && target.right() < device.width() &&
+           target.bottom() < device.height();
+}
+
+QString oversizeQuestion(QRect target, QPagedPaintDevice& device) {
+    const int dpiX = device.logicalDpiX();
+    const int dpiY = device.logicalDpiY();
+    return QStringLiteral("La bande imprimée mesure %1 × %2 mm, mais la zone imprimable de la page "
+                          "ne mesure que %3 × %4 mm : ce qui dépasse de la page sera perdu.\n\n"
+                          "Imprimer quand même ?")
+        .arg(millimetres(target.width(), dpiX), millimetres(target.height(), dpiY),
+             millimetres(device.width(), dpiX), millimetres(device.height(), dpiY));
+}
+
+void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double factor) {
+    checkPrintable(picture.size(), factor);
+    const QRect target = scaledTargetRect(picture.size(), factor);
+    printOnePage(device, [&](QPainter& painter) {
+        // Nearest pixel: each picture pixel becomes a sharp block of device pixels. Print engines
+        // that write PDF (files and CUPS queues) would otherwise store the picture as JPEG, whose
+        // artefacts grey the edges of thin ticks.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawImage(target, picture);
+    });
+}
+
+void printSceneAtScale(QPagedPaintDevice& device, QSize picture, double factor,
+                       const std::function<void(QPainter&, double factor)>& draw) {
+    checkPrintable(picture, factor);
+    const QRect target = scaledTargetRect(picture, factor);
+    printOnePage(device, [&](QPainter& painter) {
+        painter.setClipRect(target);
+        painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
+        draw(painter, factor);
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// Printing a picture at a scale: each picture pixel covers `factor` device pixels of the page,
+// the picture's top-left corner on the top-left corner of the printable area, on one page.
+// Every function works on any paged device (a printer, a PDF writer), in that device's pixels.
+
+// (0, 0, Round(w × factor), Round(h × factor)) for a picture of w × h pixels: each product is
+// formed at extended precision and rounded to the nearest integer, halves to the even one.
+// Throws Failure when a side would not fit a device coordinate.
+QRect scaledTargetRect(QSize picture, double factor);
+
+// Refuses what must not be printed, before anything is sent: a factor that is 0, negative or
+// not a number (no calibration yet), or an empty picture (nothing drawn since the last change).
+// Throws Failure with the message telling the user what to do.
+void checkPrintable(QSize picture, double factor);
+
+// True when the target rectangle lies inside the device's printable area.
+bool fitsPrintableArea(QRect target, QPagedPaintDevice& device);
+
+// The question asked before printing a picture larger than the printable area: both sizes in
+// millimetres at the device's resolution. The picture is never reduced; what falls outside the
+// page is lost.
+QString oversizeQuestion(QRect target, QPagedPaintDevice& device);
+
+// One page holding the picture stretched into scaledTargetRect(picture.size(), factor), each
+// picture pixel drawn as a block of device pixels (nearest pixel, no smoothing). Refuses as
+// checkPrintable does. The document is ended in every case; a failure while drawing or
+// sending is rethrown after the end.
+void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double factor);
+
+// The same page drawn by a callback in place of a picture. The painter it receives is clipped to
+// the target rectangle and scaled so that the picture's coordinates (0, 0)–(w, h) cover exactly
+// that rectangle, the same mapping a stretched picture gets; `factor` is passed along so that a
+// drawing can size what must stay in device pixels.
+void printSceneAtScale(QPagedPaintDevice& device, QSize picture, double factor,
+                       const std::function<void(QPainter&, double factor)>& draw);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "render/StripRenderer.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the line of text under the exported strip says.
+struct PdfCaption {
+    double diameterMm = 0.0; // drum diameter; the tick run measures diameter x pi
+    double stripWidthMm = 0.0;
+    int clicksPerTurn = 0;
+    MarkingDirection direction = MarkingDirection::Rightward;
+    QString fileName; // the turret file's name, empty for none
+};
+
+namespace PdfExport {
+
+// Margins of the A4 page on every side, in millimetres.
+constexpr double kMarginMm = 10.0;
+// Length of the check ruler drawn under the strip, in millimetres.
+constexpr double kRulerMm = 100.0;
+
+// Millimetres on paper per picture pixel: the tick run, W - 40 picture pixels, measures the
+// drum's circumference.
+double millimetresPerPixel(const StripScene& scene, const PdfCaption& caption);
+
+// The PDF document in memory: one A4 page, portrait, or landscape when the strip is wider than
+// the portrait page's usable width. The strip (or the survey frame) in vectors at true size at
+// the top-left corner of the usable area, under it a 100 mm ruler graduated in millimetres and
+// one line of text; the viewer is asked not to scale it when printing. Throws Failure, with a
+// French message, when the strip does not fit on a landscape page or the scene has no picture.
+QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption& caption);
+
+} // namespace PdfExport
+
+// Writes the PDF of the strip (or of the survey frame) to a file, safely: a failure leaves any
+// previous file as it was and throws Failure.
+void exportStripPdf(const QString& path, const StripScene& scene, bool surveyFrame,
+                    const PdfCaption& caption);

@@ -1,0 +1,151 @@
+#pragma once
+
+// Reading printed output back: PDF files through poppler's tools, PostScript through
+// Ghostscript, pictures as bounding boxes of their dark pixels.
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs a tool to its end and gives its standard output; an empty array when it is missing or
+// fails (the tool's error output goes to the test log).
+inline QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not run to its end", qPrintable(program));
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+inline bool haveTool(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty() ||
+           !QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                .isEmpty();
+}
+
+// Whole pages at printer resolutions are larger than Qt's default limit for reading pictures.
+inline void allowPagePictures() {
+    QImageReader::setAllocationLimit(1024);
+}
+
+// One page of a PDF file as a grey picture at `dpi`, or the part of it inside `area` (in pixels
+// of the rendering).
+inline QImage renderPdfPage(const QString& pdf, int dpi, int page = 1, const QRect& area = QRect()) {
+    allowPagePictures();
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    QStringList arguments{QStringLiteral("-r"),  QString::number(dpi),         QStringLiteral("-gray"),
+                          QStringLiteral("-f"),  QString::number(page),        QStringLiteral("-l"),
+                          QString::number(page), QStringLiteral("-singlefile")};
+    if (area.isValid())
+        arguments << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y")
+                  << QString::number(area.y()) << QStringLiteral("-W") << QString::number(area.width())
+                  << QStringLiteral("-H") << QString::number(area.height());
+    runTool(QStringLiteral("pdftoppm"), arguments << pdf << stem);
+    return QImage(stem + QStringLiteral(".pgm"));
+}
+
+// The first page of a PostScript file as a grey picture at `dpi`.
+inline QImage renderPostScript(const QString& ps, int dpi) {
+    allowPagePictures();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+             QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dpi),
+             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+             QStringLiteral("-sOutputFile=") + png, ps});
+    return QImage(png);
+}
+
+// The text of a PostScript or PDF file as Ghostscript extracts it.
+inline QString postScriptText(const QString& file) {
+    return QString::fromUtf8(runTool(
+        QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                               QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=txtwrite"),
+                               QStringLiteral("-sOutputFile=-"), file}));
+}
+
+// Number of pages of a PDF file (0 when it can't be read).
+inline int pdfPageCount(const QString& pdf) {
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// Text of a PDF file (or of pages first to last), laid out as printed.
+inline QString pdfText(const QString& pdf, int first = 0, int last = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (first > 0)
+        arguments << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l")
+                  << QString::number(last);
+    arguments << pdf << QStringLiteral("-");
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), arguments));
+}
+
+// A word of a PDF file with its box in points from the top-left corner of its page.
+struct PdfWord {
+    int page = 0; // from 1
+    QRectF box;
+    QString text;
+};
+
+// The words of a PDF file in reading order, as pdftotext -bbox gives them.
+inline QList<PdfWord> pdfWords(const QString& pdf) {
+    const QString html = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression pattern(
+        QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                       "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = pattern.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.append({page, QRectF(topLeft, bottomRight), text});
+    }
+    return words;
+}
+
+// Bounding box of the pixels darker than mid-grey (an empty rectangle when none).
+inline QRect darkBox(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (line[x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}

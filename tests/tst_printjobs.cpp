@@ -1,0 +1,293 @@
+#include "CupsSpooler.h"
+#include "PrintOutput.h"
+#include "ScriptedDialogs.h"
+#include "base/Failure.h"
+#include "gui/Printer.h"
+#include "print/ImagePrinting.h"
+#include "print/TablePrintout.h"
+
+#include <QPainter>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QTest>
+#include <cmath>
+
+// The print operations the windows call: their dialogs, refusals and question answered from a
+// script, printing to PDF files and, end to end, through a private CUPS spooler whose queue is
+// set to fit every job to the page unless the job says otherwise.
+namespace {
+
+constexpr double kCalibrated = 1.39008524495124;
+const QString kQueue = QStringLiteral("korvane_test");
+const QString kOtherQueue = QStringLiteral("korvane_other");
+const QString kPdfQueue = QStringLiteral("korvane_pdf");
+
+// White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
+QImage framedPicture(int w = 977, int h = 207) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, w - 1, h - 1);
+    return picture;
+}
+
+QStringList kinds(const ScriptedDialogs& script) {
+    QStringList out;
+    for (const auto& a : script.asked)
+        out << a.kind;
+    return out;
+}
+
+QString squeezed(QString text) {
+    return text.simplified();
+}
+
+using Choice = ScriptedDialogs::PrinterChoice;
+
+} // namespace
+
+class TestPrintJobs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void withoutScaling_data();
+    void withoutScaling();
+
+    void scaledPrintToFile_data();
+    void scaledPrintToFile();
+    void failureAfterAcceptedDialog();
+    void tablePrintToFile();
+
+    void spoolerPrintsAtTrueSize();
+    void tableReachesSpooler();
+    void printerKeptBetweenPrints();
+
+private:
+    QString spooled(const char* why);
+
+    QTemporaryDir m_dir;
+    CupsSpooler m_spooler;
+    QString m_noSpooler; // why the spooler tests can't run
+    ScriptedDialogs m_script;
+};
+
+void TestPrintJobs::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // The spooler starts before anything asks for printers: CUPS_SERVER must be set by then.
+    m_noSpooler = CupsSpooler::missing();
+    if (m_noSpooler.isEmpty() && !haveTool(QStringLiteral("gs")))
+        m_noSpooler = QStringLiteral("gs is not installed (package ghostscript)");
+    if (!m_noSpooler.isEmpty())
+        return;
+    QVERIFY2(m_spooler.start(), qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.addQueue(kQueue, {QStringLiteral("print-scaling-default=fit"),
+                                         QStringLiteral("fit-to-page-default=true")}),
+             qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.addQueue(kOtherQueue), qPrintable(m_spooler.lastError()));
+    // PostScript made by the filters keeps the glyphs but not the characters they stand for; a
+    // queue that spools PDF lets the text be read back.
+    QVERIFY2(m_spooler.addQueue(
+                 kPdfQueue,
+                 {QStringLiteral("print-scaling-default=fit"), QStringLiteral("fit-to-page-default=true")},
+                 CupsSpooler::Output::Pdf),
+             qPrintable(m_spooler.lastError()));
+}
+
+void TestPrintJobs::init() {
+    m_script = ScriptedDialogs();
+    setDialogs(&m_script);
+}
+
+void TestPrintJobs::cleanup() {
+    setDialogs(nullptr);
+}
+
+void TestPrintJobs::withoutScaling_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("none yet") << QStringList{}
+                              << QStringList{"print-scaling", "none", "fit-to-page", "false"};
+    QTest::newRow("others kept") << QStringList{"number-up", "1", "media", "A4"}
+                                 << QStringList{"number-up",     "1",    "media",       "A4",
+                                                "print-scaling", "none", "fit-to-page", "false"};
+    QTest::newRow("fitting replaced")
+        << QStringList{"fit-to-page", "true", "sides", "one-sided", "print-scaling", "fit"}
+        << QStringList{"fit-to-page", "false", "sides", "one-sided", "print-scaling", "none"};
+    QTest::newRow("value missing at the end")
+        << QStringList{"print-scaling"} << QStringList{"print-scaling", "none", "fit-to-page", "false"};
+}
+
+void TestPrintJobs::withoutScaling() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ProgramPrinter::withoutScaling(options), expected);
+}
+
+void TestPrintJobs::scaledPrintToFile_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QList<bool>>("answers"); // to "print anyway?"
+    QTest::addColumn<bool>("asked");          // whether that question came
+    QTest::addColumn<bool>("printed");
+
+    // A4 at 1200 dpi: the strip fits up to a coefficient of about 10.
+    QTest::newRow("cancelled") << false << kCalibrated << QList<bool>{} << false << false;
+    QTest::newRow("fits") << true << kCalibrated << QList<bool>{} << false << true;
+    QTest::newRow("too large, not printed") << true << 12.0 << QList<bool>{false} << true << false;
+    QTest::newRow("too large, printed anyway") << true << 12.0 << QList<bool>{true} << true << true;
+}
+
+void TestPrintJobs::scaledPrintToFile() {
+    QFETCH(bool, accept);
+    QFETCH(double, factor);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, printed);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("scaled-%1.pdf").arg(QTest::currentDataTag()));
+    if (accept)
+        m_script.printers.enqueue(Choice{QString(), pdf});
+    else
+        m_script.printers.enqueue(std::nullopt);
+    for (bool answer : answers)
+        m_script.answers.enqueue(answer);
+
+    ProgramPrinter printer;
+    QCOMPARE(PrintImageAtScale(nullptr, printer, framedPicture(), factor), accept);
+    QCOMPARE(kinds(m_script).first(), QStringLiteral("printerSetup"));
+    QCOMPARE(m_script.ofKind(QStringLiteral("question")).size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(m_script.ofKind(QStringLiteral("question")).first().prompt.contains(QStringLiteral(" mm")));
+    QCOMPARE(QFileInfo::exists(pdf), printed);
+    if (printed)
+        QCOMPARE(pdfPageCount(pdf), 1);
+}
+
+void TestPrintJobs::failureAfterAcceptedDialog() {
+    // The refusals come after the dialog, as French failures; nothing is sent.
+    const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
+    ProgramPrinter printer;
+    m_script.printers.enqueue(Choice{QString(), pdf});
+    QVERIFY_THROWS_EXCEPTION(Failure, PrintImageAtScale(nullptr, printer, framedPicture(), 0.0));
+    m_script.printers.enqueue(Choice{QString(), pdf});
+    QVERIFY_THROWS_EXCEPTION(Failure, PrintImageAtScale(nullptr, printer, QImage(), kCalibrated));
+    QCOMPARE(kinds(m_script), (QStringList{"printerSetup", "printerSetup"}));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void TestPrintJobs::tablePrintToFile() {
+    const QString pdf = m_dir.filePath(QStringLiteral("table.pdf"));
+    const QStringList lines = composeTableLines({{"1", "250", "", ""}, {"2", "300h", "150", "75"}});
+    ProgramPrinter printer;
+
+    m_script.printers.enqueue(std::nullopt);
+    printTableLines(nullptr, printer, lines);
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    m_script.printers.enqueue(Choice{QString(), pdf});
+    printTableLines(nullptr, printer, lines);
+    QCOMPARE(kinds(m_script), (QStringList{"print", "print"}));
+    QCOMPARE(pdfPageCount(pdf), 1);
+    const QString text = squeezed(pdfText(pdf));
+    QVERIFY2(text.contains(squeezed(lines[0])), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("2 - 300h - 150 - 75")));
+}
+
+// Prints the framed strip to the queue through the program's printer, or, for the comparison,
+// through a plain printer that does not ask for no scaling.
+void TestPrintJobs::spoolerPrintsAtTrueSize() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+
+    ProgramPrinter program;
+    QPrinter& printer = program.printer();
+    // The coefficient counts device pixels at the printer's own resolution.
+    const int dpi = printer.resolution();
+    const double factor = kCalibrated * dpi / 600.0;
+    const QSize expected = scaledTargetRect(QSize(977, 207), factor).size();
+
+    m_spooler.clearOutput(kQueue);
+    m_script.printers.enqueue(Choice{kQueue, QString()});
+    QVERIFY(PrintImageAtScale(nullptr, program, framedPicture(), factor));
+    QCOMPARE(printer.printerName(), kQueue);
+    QCOMPARE(printer.resolution(), dpi);
+    QVERIFY(printer.printEngine()
+                ->property(QPrintEngine::PrintEnginePropertyKey(0xfe00))
+                .toStringList()
+                .join(' ')
+                .contains(QStringLiteral("print-scaling none")));
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QRect printed = darkBox(renderPostScript(m_spooler.outputPath(kQueue), dpi));
+    qInfo("asked for no scaling: %d x %d device pixels at %d dpi (expected %d x %d)", printed.width(),
+          printed.height(), dpi, expected.width(), expected.height());
+    QVERIFY2(std::abs(printed.width() - expected.width()) <= 1, qPrintable(QString::number(printed.width())));
+    QVERIFY2(std::abs(printed.height() - expected.height()) <= 1,
+             qPrintable(QString::number(printed.height())));
+    // At the top-left corner of the printable area.
+    const QRect area = printer.pageLayout().paintRectPixels(dpi);
+    QVERIFY2(std::abs(printed.left() - area.left()) <= 1 && std::abs(printed.top() - area.top()) <= 1,
+             qPrintable(QStringLiteral("at %1, %2").arg(printed.left()).arg(printed.top())));
+
+    // The same job without the options: the queue fits the page to its printable area and the
+    // strip comes out about 4 % short. This is what the options prevent.
+    m_spooler.clearOutput(kQueue);
+    {
+        QPrinter plain(QPrinter::HighResolution);
+        plain.setPrinterName(kQueue);
+        QCOMPARE(plain.resolution(), dpi);
+        printImageAtScale(plain, framedPicture(), factor);
+    }
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QRect fitted = darkBox(renderPostScript(m_spooler.outputPath(kQueue), dpi));
+    const double ratio = double(fitted.width()) / expected.width();
+    qInfo("without the options: %d device pixels wide, %.2f %% of the true size", fitted.width(),
+          ratio * 100);
+    QVERIFY2(ratio > 0.94 && ratio < 0.98, qPrintable(QString::number(ratio)));
+}
+
+void TestPrintJobs::tableReachesSpooler() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+
+    const QStringList lines = composeTableLines({{"1", "250", "", ""}, {"2", "300h", "150", "75"}});
+    ProgramPrinter printer;
+    m_spooler.clearOutput(kPdfQueue);
+    m_script.printers.enqueue(Choice{kPdfQueue, QString()});
+    printTableLines(nullptr, printer, lines);
+    QVERIFY2(m_spooler.waitForOutput(kPdfQueue), qPrintable(m_spooler.lastError()));
+    const QString spooled = m_spooler.outputPath(kPdfQueue);
+    QCOMPARE(pdfPageCount(spooled), 1);
+    const QString text = squeezed(pdfText(spooled));
+    QVERIFY2(text.contains(squeezed(lines[0])), qPrintable(text));
+    QVERIFY2(text.contains(squeezed(lines[1])), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("1 - 250 - -")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2 - 300h - 150 - 75")), qPrintable(text));
+}
+
+void TestPrintJobs::printerKeptBetweenPrints() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+
+    // The queue chosen in one dialog is where the next dialog, of either kind, opens.
+    ProgramPrinter printer;
+    m_spooler.clearOutput(kOtherQueue);
+    m_script.printers.enqueue(Choice{kOtherQueue, QString()});
+    QVERIFY(PrintImageAtScale(nullptr, printer, framedPicture(), kCalibrated));
+    m_script.printers.enqueue(std::nullopt);
+    printTableLines(nullptr, printer, {QStringLiteral("x")});
+    m_script.printers.enqueue(std::nullopt);
+    QVERIFY(!PrintImageAtScale(nullptr, printer, framedPicture(), kCalibrated));
+    QCOMPARE(m_script.asked.size(), 3);
+    QCOMPARE(m_script.asked[1].initial.toString(), kOtherQueue);
+    QCOMPARE(m_script.asked[2].initial.toString(), kOtherQueue);
+    QVERIFY2(m_spooler.waitForOutput(kOtherQueue), qPrintable(m_spooler.lastError()));
+}
+
+QTEST_MAIN(TestPrintJobs)
+#include "tst_printjobs.moc"
