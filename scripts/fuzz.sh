@@ -36,11 +36,14 @@ status=0
 for target in turretfile settings numbers cp1252 rtfreader; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
+    # A dictionary of the format's tokens, where there is one, helps the mutations along.
+    dict=()
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     echo "== fuzz_$target, ${seconds} s"
     # The working corpus comes first (new inputs are written there); the checked-in seeds after.
     if ! "build-fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -artifact_prefix="build-fuzz/findings/${target}-" -print_final_stats=1; then
+        -artifact_prefix="build-fuzz/findings/${target}-" -print_final_stats=1 "${dict[@]}"; then
         echo "fuzz_$target found a fault: see build-fuzz/findings/"
         status=1
     fi
