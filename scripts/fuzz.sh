@@ -33,7 +33,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 mkdir -p build-fuzz/findings
 status=0
-for target in turretfile settings numbers cp1252 rtfreader; do
+for target in turretfile settings numbers cp1252 rtf; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     # A dictionary of the format's tokens, where there is one, helps the mutations along.
