@@ -335,7 +335,8 @@ void TfrmMain::buildMenu() {
         a->setShortcutContext(Qt::WindowShortcut);
         return a;
     };
-    mnuCalibrer = add(fichier, "mnuCalibrer", QStringLiteral("Calibrer impression..."), {});
+    mnuCalibrerImpression =
+        add(fichier, "mnuCalibrerImpression", QStringLiteral("Calibrer impression..."), {});
     fichier->addSeparator();
     mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -356,7 +357,7 @@ void TfrmMain::connectReactions() {
         connect(action, &QAction::triggered, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    onTriggered(mnuCalibrer, &TfrmMain::mnuCalibrerClick);
+    onTriggered(mnuCalibrerImpression, &TfrmMain::mnuCalibrerImpressionClick);
     onTriggered(mnuNouveau, &TfrmMain::mnuNouveauClick);
     onTriggered(mnuOuvrir, &TfrmMain::mnuOuvrirClick);
     onTriggered(mnuSauvegarder, &TfrmMain::mnuSauvegarderClick);
@@ -694,10 +695,12 @@ void TfrmMain::mnuQuitterClick() {
     close();
 }
 
-void TfrmMain::mnuCalibrerClick() {
+void TfrmMain::mnuCalibrerImpressionClick() {
+    // The strip geometry and the picture's height are brought up to date first; the strip is
+    // drawn even over a survey frame, whose box stays as it is.
     RedrawStrip();
     if (m_calibration)
-        m_calibration->exec();
+        m_calibration->showFor(markingDirection(), imaFull->imageHeight());
 }
 
 void TfrmMain::mnuAideClick() {

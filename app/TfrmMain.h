@@ -2,6 +2,7 @@
 
 #include "app/ProgramState.h"
 #include "gui/Controls.h"
+#include "render/StripRenderer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,7 +19,6 @@ class QScrollArea;
 class ClickTable;
 class ProgramPrinter;
 class QMenu;
-struct StripScene;
 struct TurretFileContent;
 class TfrmAbout;
 class TfrmAide;
@@ -50,7 +50,7 @@ public:
     void FormActivate();
     void FormDestroy();
     void mnuQuitterClick();
-    void mnuCalibrerClick();
+    void mnuCalibrerImpressionClick();
     void mnuAideClick();
     void mnuAProposClick();
     QString ReadVersionInfo() const;
@@ -159,7 +159,7 @@ private:
     QMenu* popMenu = nullptr;    // the click table's pop-up menu
     QAction* mnuPop = nullptr;
 
-    QAction* mnuCalibrer = nullptr;
+    QAction* mnuCalibrerImpression = nullptr;
     QAction* mnuNouveau = nullptr;
     QAction* mnuOuvrir = nullptr;
     QAction* mnuSauvegarder = nullptr;
@@ -196,6 +196,10 @@ private:
 
     ProgramState& m_state;
     ProgramPrinter& m_printer;
+    // The scene the picture of imaFull was drawn from, and whether it is the survey frame: what
+    // printing and the PDF export draw again at their own resolution.
+    StripScene m_pictureScene;
+    bool m_pictureIsFrame = false;
     bool m_activated = false;
     QColor m_lastDialogColour = Qt::black;
     bool m_fontDialogBold = false;

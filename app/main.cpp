@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(korvane);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
 
     // The standard dialogs speak French like the rest of the program.
@@ -35,8 +36,8 @@ int main(int argc, char* argv[]) {
     ProgramPrinter printer;
     TfrmMain frmMain(state, printer);
     TfrmAbout frmAbout(state, &frmMain);
-    TfrmAide frmAide(state, &frmMain);
-    TfrmCalibration frmCalibration(state, &frmMain);
+    TfrmAide frmAide(state, printer, &frmMain);
+    TfrmCalibration frmCalibration(state, printer, &frmMain);
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 
     frmMain.show();

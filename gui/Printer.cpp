@@ -1,11 +1,13 @@
 #include "gui/Printer.h"
 
+#include "base/Failure.h"
 #include "gui/Dialogs.h"
 #include "print/ImagePrinting.h"
 #include "print/TablePrintout.h"
 
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QTextDocument>
 
 namespace {
 
@@ -48,18 +50,45 @@ void ProgramPrinter::prepareJob() {
     engine->setProperty(kCupsJobOptions, withoutScaling(engine->property(kCupsJobOptions).toStringList()));
 }
 
-bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor) {
+namespace {
+
+// The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
+// `job` on the prepared printer unless the dialog was cancelled or the question answered No.
+bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+                  const std::function<void(QPrinter&)>& job) {
     QPrinter& device = printer.printer();
     if (!dialogs().printerSetup(parent, device))
         return false;
-    checkPrintable(picture.size(), factor);
-    const QRect target = scaledTargetRect(picture.size(), factor);
+    checkPrintable(picture, factor);
+    const QRect target = scaledTargetRect(picture, factor);
     if (!fitsPrintableArea(target, device) &&
         !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device)))
         return true;
     printer.prepareJob();
-    printImageAtScale(device, picture, factor);
+    job(device);
     return true;
+}
+
+} // namespace
+
+bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor) {
+    return printAtScale(parent, printer, picture.size(), factor,
+                        [&](QPrinter& device) { printImageAtScale(device, picture, factor); });
+}
+
+bool PrintSceneAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+                       const std::function<void(QPainter&, double factor)>& draw) {
+    return printAtScale(parent, printer, picture, factor,
+                        [&](QPrinter& device) { printSceneAtScale(device, picture, factor, draw); });
+}
+
+void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
+    QPrinter& device = printer.printer();
+    if (!device.isValid())
+        throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
+    device.setDocName(title);
+    printer.prepareJob();
+    document.print(&device);
 }
 
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class QPainter;
 class QPrinter;
+class QTextDocument;
 class QWidget;
 
 // The one printer of the program. The program creates one ProgramPrinter and hands it to every
@@ -43,6 +47,18 @@ private:
 // printable area (answered No: nothing is printed), and the one-page print of
 // printImageAtScale. Returns whether the dialog was accepted. Failures are thrown as Failure.
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
+
+// The same print, drawn at the printer's own resolution instead of stretching a picture: `draw`
+// paints the picture's scene onto a painter already scaled to picture coordinates (it receives
+// the factor, for what depends on it), into the rectangle the picture would cover. Lines and
+// texts come out sharp at the same places.
+bool PrintSceneAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+                       const std::function<void(QPainter&, double factor)>& draw);
+
+// Prints a whole rich-text document on the program's printer as it stands, without a dialog,
+// laid out page by page over the printable area, the job titled `title`. Failures are thrown as
+// Failure.
+void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title);
 
 // The table printout: the print dialog, then PrintTableData on the chosen printer. A cancelled
 // dialog prints nothing. Failures are thrown as Failure.

@@ -55,11 +55,12 @@ TfrmAbout::TfrmAbout(const ProgramState& state, QWidget* parent) : QDialog(paren
     texts->addStretch();
     grid->addWidget(picture, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     grid->addLayout(texts, 0, 1);
-    auto* comments = new QLabel(QStringLiteral("Bande d'étalonnage de tourelle de hausse, imprimée à la taille "
-                                               "exacte du barillet grâce à la calibration de l'imprimante.\n"
-                                               "Relevez vos distances au tir, imprimez la bande, enroulez-la "
-                                               "autour de la tourelle."),
-                                panel);
+    auto* comments =
+        new QLabel(QStringLiteral("Bande d'étalonnage de tourelle de hausse, imprimée à la taille "
+                                  "exacte du barillet grâce à la calibration de l'imprimante.\n"
+                                  "Relevez vos distances au tir, imprimez la bande, enroulez-la "
+                                  "autour de la tourelle."),
+                   panel);
     comments->setObjectName(QStringLiteral("Comments"));
     comments->setWordWrap(true);
     grid->addWidget(comments, 1, 0, 1, 2);

@@ -1,9 +1,10 @@
 #include "help/TfrmAide.h"
 
+#include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
-#include "help/HelpDocument.h"
+#include "help/RtfReader.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -71,8 +72,10 @@ TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* 
     buttons->addWidget(btnFermer);
     root->addLayout(buttons);
 
-    connect(btnImprimer, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btnImprimerClick(); }); });
-    connect(btnFermer, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btnFermerClick(); }); });
+    connect(btnImprimer, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { btnImprimerClick(); }); });
+    connect(btnFermer, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { btnFermerClick(); }); });
 
     // Centred on the screen.
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -91,8 +94,7 @@ bool TfrmAide::event(QEvent* e) {
             m_modalOpened = false;
         else
             runGuarded(this, [this] { FormActivate(); });
-    }
-    else if (e->type() == QEvent::KeyPress)
+    } else if (e->type() == QEvent::KeyPress)
         FormKeyDown(static_cast<QKeyEvent*>(e)->key());
     return handled;
 }
@@ -111,12 +113,12 @@ bool TfrmAide::eventFilter(QObject* watched, QEvent* e) {
 
 void TfrmAide::FormActivate() {
     RichEdit->clear();
-    HelpDocument::load(HelpDocument::pathIn(m_state.AppDir), *RichEdit->document());
+    readRtfFile(ProgramFolders::helpDocumentPath(m_state.AppDir), *RichEdit->document());
     btnFermer->setFocus();
 }
 
 void TfrmAide::btnImprimerClick() {
-    printDocument(m_printer, *RichEdit->document(), HelpDocument::pathIn(m_state.AppDir));
+    printDocument(m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
 }
 
 void TfrmAide::btnFermerClick() {

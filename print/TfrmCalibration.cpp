@@ -117,17 +117,18 @@ void TfrmCalibration::buildLayout() {
     root->setContentsMargins(10, 8, 10, 8);
     root->setSpacing(6);
 
-    Label10 = named(label(QStringLiteral("Calibration complète de l'impression à effectuer au moins une première "
-                                         "fois, la calibration de l'impression est ensuite mémorisée."),
-                          true, kRed),
-                    "Label10");
+    Label10 =
+        named(label(QStringLiteral("Calibration complète de l'impression à effectuer au moins une première "
+                                   "fois, la calibration de l'impression est ensuite mémorisée."),
+                    true, kRed),
+              "Label10");
     root->addWidget(Label10);
 
     // ---- The values in use ----
     auto* values = new QGridLayout;
     values->setHorizontalSpacing(10);
-    auto* label4 = named(label(QStringLiteral("Valeur de la dernière calibration complète de l'impression :")),
-                         "Label4");
+    auto* label4 = named(
+        label(QStringLiteral("Valeur de la dernière calibration complète de l'impression :")), "Label4");
     sttLastCalibrComplete = named(new StaticText, "sttLastCalibrComplete");
     sttLastCalibrComplete->setAlignment(Qt::AlignCenter);
     sttLastCalibrComplete->setMinimumWidth(220);
@@ -159,23 +160,25 @@ void TfrmCalibration::buildLayout() {
     root->addLayout(groups);
 
     // ---- The complete sequence ----
-    GroupBox1 = group("GroupBox1", QStringLiteral("[ Séquence complète de calibration de l'impression ]"), kMaroon);
+    GroupBox1 =
+        group("GroupBox1", QStringLiteral("[ Séquence complète de calibration de l'impression ]"), kMaroon);
     {
         auto* g = new QGridLayout(GroupBox1);
         g->setVerticalSpacing(6);
         auto* label1 = named(new QLabel(QStringLiteral("1 - Démarrer l'impression test : ")), "Label1");
         auto* label11 = named(new QLabel(QStringLiteral("Agrandissement :")), "Label11");
         cbxZoom = named(new QComboBox, "cbxZoom");
-        cbxZoom->addItems({QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"), QStringLiteral("4x"),
-                           QStringLiteral("5x"), QStringLiteral("6x")});
+        cbxZoom->addItems({QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"),
+                           QStringLiteral("4x"), QStringLiteral("5x"), QStringLiteral("6x")});
         cbxZoom->setEditable(false);
         cbxZoom->setToolTip(QStringLiteral(
             "Choisissez la plus grande valeur qui ne dépasse pas la largeur d'une feuille de papier"));
         label11->setBuddy(cbxZoom);
         btnImpressionInitiale = button("btnImpressionInitiale", QStringLiteral("Impression du test"));
-        auto* label2 = named(new QLabel(QStringLiteral("2 - Indiquez la longueur exacte de la ligne bleue       "
-                                                       "imprimée (en millimètres décimaux) :")),
-                             "Label2");
+        auto* label2 =
+            named(new QLabel(QStringLiteral("2 - Indiquez la longueur exacte de la ligne bleue       "
+                                            "imprimée (en millimètres décimaux) :")),
+                  "Label2");
         label2->setWordWrap(true);
         edtLongueurMesuree = named(new QLineEdit, "edtLongueurMesuree");
         edtLongueurMesuree->setAlignment(Qt::AlignCenter);
@@ -198,8 +201,8 @@ void TfrmCalibration::buildLayout() {
             paint(lblVerificationCalibration, kBlue, QColor());
         }
         btnVerifierCalibration = button("btnVerifierCalibration", QStringLiteral("Vérifier la calibration"));
-        for (QWidget* w : std::initializer_list<QWidget*>{label1, label11, cbxZoom, btnImpressionInitiale, label2,
-                                                          edtLongueurMesuree, label3, btnCalibrer})
+        for (QWidget* w : std::initializer_list<QWidget*>{label1, label11, cbxZoom, btnImpressionInitiale,
+                                                          label2, edtLongueurMesuree, label3, btnCalibrer})
             plain(w, this);
 
         auto* zoom = new QHBoxLayout;
@@ -221,23 +224,28 @@ void TfrmCalibration::buildLayout() {
     groups->addWidget(GroupBox1, 3);
 
     // ---- The manual adjustment ----
-    GroupBox2 = group("GroupBox2", QStringLiteral("[  * FACULTATIF *   Ajustement manuel de la calibration ]"), kNavy);
+    GroupBox2 = group("GroupBox2",
+                      QStringLiteral("[  * FACULTATIF *   Ajustement manuel de la calibration ]"), kNavy);
     {
         auto* g = new QVBoxLayout(GroupBox2);
-        auto* label6 = named(label(QStringLiteral("Vous pouvez affinez ou modifier, si vous le souhaitez, la valeur "
-                                                  "actuelle de la calibration de l'impression inscrite en vert "
-                                                  "ci-dessus :"),
-                                   true),
-                             "Label6");
+        auto* label6 =
+            named(label(QStringLiteral("Vous pouvez affinez ou modifier, si vous le souhaitez, la valeur "
+                                       "actuelle de la calibration de l'impression inscrite en vert "
+                                       "ci-dessus :"),
+                        true),
+                  "Label6");
         label6->setWordWrap(true);
-        auto* label7 = named(new QLabel(QStringLiteral(
-                                 "- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé")),
-                             "Label7");
-        auto* label8 = named(new QLabel(QStringLiteral(
-                                 "- si vous augmentez cette valeur, vous augmentez les dimensions du document imprimé.")),
-                             "Label8");
+        auto* label7 =
+            named(new QLabel(QStringLiteral(
+                      "- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé")),
+                  "Label7");
+        auto* label8 = named(
+            new QLabel(QStringLiteral(
+                "- si vous augmentez cette valeur, vous augmentez les dimensions du document imprimé.")),
+            "Label8");
         auto* label9 = named(
-            new QLabel(QStringLiteral("Indiquez la valeur modifiée de la calibration à prendre en compte :")), "Label9");
+            new QLabel(QStringLiteral("Indiquez la valeur modifiée de la calibration à prendre en compte :")),
+            "Label9");
         for (QLabel* l : {label7, label8, label9}) {
             l->setWordWrap(true);
             plain(l, this);
@@ -280,7 +288,8 @@ void TfrmCalibration::buildLayout() {
     root->addLayout(bottom);
 
     auto onClicked = [this](QPushButton* b, void (TfrmCalibration::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onClicked(btnImpressionInitiale, &TfrmCalibration::btnImpressionInitialeClick);
     onClicked(btnCalibrer, &TfrmCalibration::btnCalibrerClick);
@@ -343,13 +352,9 @@ void TfrmCalibration::FormActivate() {
 }
 
 void TfrmCalibration::DrawCalibrationPattern() {
-    CalibrationPatternScene scene;
-    scene.width = kStripImageWidth;
-    scene.height = m_stripHeight;
-    scene.clicks = m_state.ClicksPerTurn;
-    scene.pixelsPerClick = m_state.PixelsPerClick;
-    scene.direction = m_direction;
-    m_testImage = ::DrawCalibrationPattern(scene);
+    m_pattern = CalibrationPattern{kStripImageWidth, m_stripHeight, m_state.ClicksPerTurn,
+                                   m_state.PixelsPerClick, m_direction};
+    m_testImage = ::DrawCalibrationPattern(m_pattern);
     imaCalibration->setPicture(m_testImage);
 }
 
@@ -360,7 +365,12 @@ void TfrmCalibration::readZoom() {
 }
 
 bool TfrmCalibration::printTestImage(double factor) {
-    return PrintImageAtScale(this, m_printer, m_testImage, factor);
+    // Drawn again at the printer's resolution into the rectangle the stretched picture would
+    // cover: the blue line keeps its length in device pixels and comes out sharp.
+    const CalibrationPattern pattern = m_pattern;
+    return PrintSceneAtScale(
+        this, m_printer, m_testImage.size(), factor,
+        [&pattern](QPainter& painter, double) { paintCalibrationPattern(painter, pattern, 1.0); });
 }
 
 void TfrmCalibration::btnImpressionInitialeClick() {
@@ -377,9 +387,10 @@ void TfrmCalibration::btnCalibrerClick() {
     readZoom();
     const QString t = trimBlanks(edtLongueurMesuree->text());
     if (t.isEmpty()) {
-        dialogs().messageBox(this, applicationTitle(),
-                             QStringLiteral("Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue "
-                                            "(par exemple : 67.8"));
+        dialogs().messageBox(
+            this, applicationTitle(),
+            QStringLiteral("Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue "
+                           "(par exemple : 67.8"));
         return;
     }
     const double m = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(t));

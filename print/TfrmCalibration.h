@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+#include "print/CalibrationPattern.h"
 
 #include <QDialog>
 #include <QImage>
@@ -62,6 +63,7 @@ private:
     MarkingDirection m_direction = MarkingDirection::Leftward;
     int m_stripHeight = 0;
     double m_zoom = 1.0; // CalibrationZoom
+    CalibrationPattern m_pattern;
     QImage m_testImage;
 
     QLabel* Label10 = nullptr;

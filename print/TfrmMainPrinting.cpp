@@ -6,7 +6,18 @@
 #include "print/TablePrintout.h"
 
 void TfrmMain::btnImprimerClick() {
-    PrintImageAtScale(this, m_printer, imaFull->picture(), m_state.CalibrationCoefficient);
+    // The picture's own scene is drawn again at the printer's resolution, into the rectangle the
+    // stretched picture would cover: the same geometry, sharp lines and texts. An emptied
+    // picture prints nothing (the refusal says to update the drawing).
+    const StripScene scene = m_pictureScene;
+    const bool frame = m_pictureIsFrame;
+    PrintSceneAtScale(this, m_printer, imaFull->picture().size(), m_state.CalibrationCoefficient,
+                      [&scene, frame](QPainter& painter, double) {
+                          if (frame)
+                              paintSurveyFrame(painter, scene, 1.0);
+                          else
+                              paintStrip(painter, scene, 1.0);
+                      });
 }
 
 void TfrmMain::mnuPopClick() {

@@ -44,11 +44,15 @@ void TfrmMain::RedrawStrip() {
 
 void TfrmMain::DrawStrip(MarkingDirection direction) {
     ApplyStripParameters();
-    imaFull->setPicture(::DrawStrip(sceneFor(direction)));
+    m_pictureScene = sceneFor(direction);
+    m_pictureIsFrame = false;
+    imaFull->setPicture(::DrawStrip(m_pictureScene));
 }
 
 void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
     ApplyStripParameters();
-    imaFull->setPicture(::DrawSurveyFrame(sceneFor(direction)));
+    m_pictureScene = sceneFor(direction);
+    m_pictureIsFrame = true;
+    imaFull->setPicture(::DrawSurveyFrame(m_pictureScene));
     setPrintEnabled(true);
 }

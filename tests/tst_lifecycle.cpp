@@ -397,7 +397,7 @@ void TestLifecycle::menuEntries_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("calibrate") << u"mnuCalibrer"_s << u"Calibrer impression..."_s << QKeySequence();
+    QTest::newRow("calibrate") << u"mnuCalibrerImpression"_s << u"Calibrer impression..."_s << QKeySequence();
     QTest::newRow("new") << u"mnuNouveau"_s << u"Nouveau..."_s << QKeySequence(u"Ctrl+N"_s);
     QTest::newRow("open") << u"mnuOuvrir"_s << u"Ouvrir..."_s << QKeySequence(u"Ctrl+O"_s);
     QTest::newRow("save") << u"mnuSauvegarder"_s << u"Sauvegarder"_s << QKeySequence(u"Ctrl+S"_s);
