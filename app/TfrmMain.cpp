@@ -666,7 +666,8 @@ void TfrmMain::FormDestroy() {
     s.left = pos().x();
     s.height = bounds.height();
     s.width = bounds.width();
-    s.colours = m_state.StripColours;
+    for (int i = 0; i < ColourSlotCount; ++i)
+        s.colours[i] = m_state.StripColours[i];
     s.separatorLinesShown = chkAffichageLigne->isChecked();
     s.oneSeparatorLine = rdo1_ligne->isChecked();
     s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
