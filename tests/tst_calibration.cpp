@@ -236,7 +236,9 @@ void TestCalibration::menuRedrawsStripFirst() {
     Calibration f;
     auto* ima = control<StripImage>(*f.window, "imaFull");
     auto* frame = control<QCheckBox>(*f.window, "chkTrameManuelle");
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
     const QImage strip = ima->picture();
+    QVERIFY(!strip.isNull());
     frame->click();
     QVERIFY(frame->isChecked());
     QVERIFY(ima->picture() != strip);
@@ -431,8 +433,10 @@ void TestCalibration::closeWithoutSave_data() {
 void TestCalibration::closeWithoutSave() {
     QFETCH(QString, how);
     Calibration f;
-    const QImage before = control<StripImage>(*f.window, "imaFull")->picture();
+    QImage before;
     QVERIFY(f.open([&] {
+        before = control<StripImage>(*f.window, "imaFull")->picture();
+        QVERIFY(!before.isNull());
         f.compute(QStringLiteral("67.8"));
         f.manual()->setText(QStringLiteral("2"));
         if (how == QLatin1String("Annuler"))
@@ -447,6 +451,7 @@ void TestCalibration::closeWithoutSave() {
     QCOMPARE(f.state.CalibrationCoefficient, 1.3900852449512358);
     QCOMPARE(f.state.CalibrationCoefficientText, QStringLiteral("1"));
     QCOMPARE(f.state.LastFullCalibrationText, QStringLiteral("1"));
+    // No close redraws the strip.
     QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture(), before);
     QVERIFY(f.open([&] {
         QCOMPARE(f.shown("sttCoefCalibrationInUse"), QStringLiteral("1"));
