@@ -21,44 +21,6 @@ using Choice = ScriptedDialogs::PrinterChoice;
 
 const QString kQueue = QStringLiteral("korvane_calibration");
 
-// Bounding box of the blue pixels of a colour rendering.
-QRect blueBox(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if (qBlue(line[x]) > 160 && qRed(line[x]) < 100 && qGreen(line[x]) < 100) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QImage renderPdfColour(const QString& pdf, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-QImage renderPostScriptColour(const QString& ps, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    runTool(QStringLiteral("gs"),
-            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-             QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
-             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-             QStringLiteral("-sOutputFile=") + png, ps});
-    return QImage(png);
-}
-
 // The main window with its calibration window, started on a 30 mm drum, 20 mm strip, 40 clicks.
 struct Calibration : WindowFixture {
     TfrmCalibration* cal = nullptr;
@@ -593,6 +555,28 @@ void TestCalibration::endToEndThroughSpooler() {
     qInfo("test line %.2f mm; verification line %d device pixels at %d dpi, %.3f mm", measuredMm,
           verified.width(), dpi, verified.width() * 25.4 / dpi);
     QVERIFY2(std::abs(verified.width() - expected) <= 1, qPrintable(QString::number(verified.width())));
+
+    // The main window's print on the same queue, the coefficient left in use, for a 40 mm drum:
+    // the survey frame's first and last ticks, the tick run, still lie the calibrated 94.25 mm
+    // apart, not 125.66 mm.
+    const double coefficient = f.state.CalibrationCoefficient;
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture().size(), QSize(977, 155));
+    m_spooler.clearOutput(kQueue);
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    control<QPushButton>(*f.window, "btnImprimer")->click();
+    QVERIFY(f.script.errors().isEmpty());
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+    const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
+    const auto runs = inkRuns(page, area.top() + int(155 * 0.4 * coefficient));
+    QVERIFY(runs.size() >= 41);
+    const int tickRun = runs.last().first - runs.first().first;
+    qInfo("strip printed for 40 mm: tick run %d device pixels, %.3f mm", tickRun, tickRun * 25.4 / dpi);
+    QVERIFY2(std::abs(tickRun - 937 * coefficient) <= 1, qPrintable(QString::number(tickRun)));
+    QVERIFY2(std::abs(tickRun - expected) <= 2, qPrintable(QString::number(tickRun)));
 }
 
 QTEST_MAIN(TestCalibration)

@@ -20,33 +20,6 @@ using Choice = ScriptedDialogs::PrinterChoice;
 constexpr double kCalibrated = 1.39008524495124;
 constexpr int kDpi = 600;
 
-QImage renderColour(const QString& pdf, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-// The runs of coloured (not near-white) pixels along one row, as [first, last] pairs.
-QList<QPair<int, int>> inkRuns(const QImage& page, int y) {
-    QList<QPair<int, int>> runs;
-    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    int start = -1;
-    for (int x = 0; x <= rgb.width(); ++x) {
-        const bool ink = x < rgb.width() && std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) < 160;
-        if (ink && start < 0)
-            start = x;
-        if (!ink && start >= 0) {
-            runs.append({start, x - 1});
-            start = -1;
-        }
-    }
-    return runs;
-}
-
 struct Printing : WindowFixture {
     QTemporaryDir out;
 
@@ -139,8 +112,8 @@ void TestMainPrinting::stripAtScale() {
     QCOMPARE(f.state.CalibrationCoefficient, coefficient);
 
     const QString stretched = f.printStretched(QStringLiteral("stretched"), coefficient);
-    const QImage a = renderColour(crisp, kDpi);
-    const QImage b = renderColour(stretched, kDpi);
+    const QImage a = renderPdfColour(crisp, kDpi);
+    const QImage b = renderPdfColour(stretched, kDpi);
     const QRect target = scaledTargetRect(QSize(977, 207), coefficient);
     const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
 
@@ -174,7 +147,7 @@ void TestMainPrinting::surveyFrameTickRun() {
     control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
     const QString file = f.printStrip(QStringLiteral("frame"));
     QVERIFY(f.script.errors().isEmpty());
-    const QImage page = renderColour(file, kDpi);
+    const QImage page = renderPdfColour(file, kDpi);
     const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
     // Through the frame's ticks, away from the separator lines: the first and the last tick are
     // the tick run apart, 937 × coefficient device pixels.
