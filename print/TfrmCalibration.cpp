@@ -10,6 +10,7 @@
 #include "print/CalibrationPattern.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -193,7 +194,12 @@ void TfrmCalibration::buildLayout() {
         paint(sttCoefCalibrationCalculee, kMaroon, kPaleRed);
         lblVerificationCalibration = named(new QLabel, "lblVerificationCalibration");
         lblVerificationCalibration->setWordWrap(true);
-        lblVerificationCalibration->setFixedSize(201, 33);
+        // 201 pixels wide, as tall as its three wrapped lines need: the window's bold face is
+        // wider than the 33-pixel-high box was made for.
+        lblVerificationCalibration->setFixedWidth(201);
+        lblVerificationCalibration->setMinimumHeight(
+            std::max(33, 3 * QFontMetrics(lblVerificationCalibration->font()).lineSpacing() + 2));
+        lblVerificationCalibration->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         {
             QFont f = lblVerificationCalibration->font();
             f.setBold(true);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -148,4 +150,62 @@ inline QRect darkBox(const QImage& image) {
             }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// One page of a PDF file as a colour picture at `dpi`.
+inline QImage renderPdfColour(const QString& pdf, int dpi) {
+    allowPagePictures();
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+// The first page of a PostScript file as a colour picture at `dpi`.
+inline QImage renderPostScriptColour(const QString& ps, int dpi) {
+    allowPagePictures();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+             QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
+             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+             QStringLiteral("-sOutputFile=") + png, ps});
+    return QImage(png);
+}
+
+// Bounding box of the blue pixels of a colour rendering.
+inline QRect blueBox(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qBlue(line[x]) > 160 && qRed(line[x]) < 100 && qGreen(line[x]) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The runs of coloured (not near-white) pixels along one row, as [first, last] pairs.
+inline QList<QPair<int, int>> inkRuns(const QImage& page, int y) {
+    QList<QPair<int, int>> runs;
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    int start = -1;
+    for (int x = 0; x <= rgb.width(); ++x) {
+        const bool ink = x < rgb.width() && std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) < 160;
+        if (ink && start < 0)
+            start = x;
+        if (!ink && start >= 0) {
+            runs.append({start, x - 1});
+            start = -1;
+        }
+    }
+    return runs;
 }

@@ -1,0 +1,583 @@
+#include "CupsSpooler.h"
+#include "PrintOutput.h"
+#include "WindowFixture.h"
+#include "base/Cp1252.h"
+#include "base/FileBytes.h"
+#include "print/TfrmCalibration.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+// The print calibration window on a real main window: its opening, the coefficient, the save,
+// and its prints read back from PDF files and, end to end, from a private CUPS spooler.
+namespace {
+
+using Choice = ScriptedDialogs::PrinterChoice;
+
+const QString kQueue = QStringLiteral("korvane_calibration");
+
+// The main window with its calibration window, started on a 30 mm drum, 20 mm strip, 40 clicks.
+struct Calibration : WindowFixture {
+    TfrmCalibration* cal = nullptr;
+
+    Calibration(const QString& diameter = QStringLiteral("30"),
+                const QString& clicks = QStringLiteral("40")) {
+        start(diameter, QStringLiteral("20"), clicks);
+        // A child of the main window: it goes with it, before the settings are written.
+        cal = new TfrmCalibration(state, printer, window.get());
+        window->setSecondaryWindows(nullptr, nullptr, cal);
+    }
+
+    template <typename T> T* c(const char* name) const { return control<T>(*cal, name); }
+    QString shown(const char* name) const { return c<QLabel>(name)->text(); }
+    QLineEdit* length() const { return c<QLineEdit>("edtLongueurMesuree"); }
+    QLineEdit* manual() const { return c<QLineEdit>("edtCoefModifieManuellement"); }
+    QComboBox* zoom() const { return c<QComboBox>("cbxZoom"); }
+    void press(const char* button) const { c<QPushButton>(button)->click(); }
+
+    // Opens the window from the main window's menu, runs `whileOpen` inside its modal loop, and
+    // closes it with Annuler if it is still open then. Returns whether `whileOpen` ran.
+    bool open(const std::function<void()>& whileOpen) {
+        bool ran = false;
+        QTimer::singleShot(0, cal, [&] {
+            ran = true;
+            whileOpen();
+            if (cal->isVisible())
+                cal->reject();
+        });
+        window->mnuCalibrerImpressionClick();
+        return ran;
+    }
+
+    // Types a measured length, picks an enlargement and starts the calculation.
+    void compute(const QString& measured, int zoomIndex = 0) const {
+        zoom()->setCurrentIndex(zoomIndex);
+        length()->setText(measured);
+        press("btnCalibrer");
+    }
+};
+
+} // namespace
+
+class TestCalibration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void opening_data();
+    void opening();
+    void reopeningResets();
+    void menuRedrawsStripFirst();
+
+    void coefficient_data();
+    void coefficient();
+    void enterAndEditing();
+
+    void save_data();
+    void save();
+    void closeWithoutSave_data();
+    void closeWithoutSave();
+    void valuesReachSettingsAtExit();
+
+    void testPrintToPdf_data();
+    void testPrintToPdf();
+    void verificationFocus();
+
+    void endToEndThroughSpooler();
+
+private:
+    CupsSpooler m_spooler;
+    QString m_noSpooler;
+};
+
+void TestCalibration::initTestCase() {
+    // The spooler starts before anything asks for printers.
+    m_noSpooler = CupsSpooler::missing();
+    if (m_noSpooler.isEmpty() && !haveTool(QStringLiteral("gs")))
+        m_noSpooler = QStringLiteral("gs is not installed (package ghostscript)");
+    if (!m_noSpooler.isEmpty())
+        return;
+    QVERIFY2(m_spooler.start(), qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.addQueue(kQueue, {QStringLiteral("print-scaling-default=fit"),
+                                         QStringLiteral("fit-to-page-default=true")}),
+             qPrintable(m_spooler.lastError()));
+}
+
+void TestCalibration::cleanup() {
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestCalibration::opening_data() {
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<bool>("leftward");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("run"); // blue line, picture pixels
+    QTest::addColumn<QString>("ending");
+
+    const QLocale c = QLocale::c();
+    const QLocale fr(QLocale::French, QLocale::France);
+    QTest::newRow("30 mm") << "30"
+                           << "40" << false << c << 207 << 937 << "94.25 mm :";
+    QTest::newRow("30 mm, French separator") << "30"
+                                             << "40" << false << fr << 207 << 937 << "94,25 mm :";
+    QTest::newRow("30 mm leftward") << "30"
+                                    << "40" << true << c << 207 << 937 << "94.25 mm :";
+    QTest::newRow("40 mm") << "40"
+                           << "40" << false << c << 155 << 937 << "125.66 mm :";
+    QTest::newRow("one click") << "30"
+                               << "1" << false << c << 207 << 937 << "94.25 mm :";
+}
+
+void TestCalibration::opening() {
+    QFETCH(QString, diameter);
+    QFETCH(QString, clicks);
+    QFETCH(bool, leftward);
+    QFETCH(QLocale, locale);
+    QFETCH(int, height);
+    QFETCH(int, run);
+    QFETCH(QString, ending);
+
+    QLocale::setDefault(locale);
+    Calibration f(diameter, clicks);
+    if (leftward)
+        control<QRadioButton>(*f.window, "rdoDeDroiteAGauche")->click();
+    f.state.LastFullCalibrationText = QStringLiteral("1.2");
+    f.state.CalibrationCoefficientText = QStringLiteral("1.25");
+
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
+        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        const QString label = f.shown("lblVerificationCalibration");
+        QVERIFY2(label.startsWith(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
+                                                 "maintenant ")),
+                 qPrintable(label));
+        QVERIFY2(label.endsWith(ending), qPrintable(label));
+        QCOMPARE(f.shown("sttLastCalibrComplete"), QStringLiteral("1.2"));
+        QCOMPARE(f.shown("sttCoefCalibrationInUse"), QStringLiteral("1.25"));
+
+        const QImage image = f.cal->testImage();
+        QCOMPARE(image.size(), QSize(977, height));
+        QCOMPARE(control<StripImage>(*f.cal, "imaCalibration")->picture().size(), image.size());
+        // The blue line: x = 4 up to, not including, 4 + the tick run, on row H div 2.
+        const QRect blue = blueBox(image);
+        QCOMPARE(blue.left(), 4);
+        QCOMPARE(blue.right(), 4 + run - 1);
+        QVERIFY(blue.contains(QPoint(4, height / 2)));
+        QCOMPARE(QColor(image.pixel(4 + run / 2, height / 2)), QColor(Qt::blue));
+    }));
+}
+
+void TestCalibration::reopeningResets() {
+    Calibration f;
+    QVERIFY(f.open([&] {
+        f.compute(QStringLiteral("67.8"), 2);
+        f.manual()->setText(QStringLiteral("1.5"));
+        QVERIFY(!f.shown("sttCoefCalibrationCalculee").isEmpty());
+    }));
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
+        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        QVERIFY(f.length()->text().isEmpty());
+        QVERIFY(f.manual()->text().isEmpty());
+        QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
+    }));
+}
+
+void TestCalibration::menuRedrawsStripFirst() {
+    Calibration f;
+    auto* ima = control<StripImage>(*f.window, "imaFull");
+    auto* frame = control<QCheckBox>(*f.window, "chkTrameManuelle");
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    const QImage strip = ima->picture();
+    QVERIFY(!strip.isNull());
+    frame->click();
+    QVERIFY(frame->isChecked());
+    QVERIFY(ima->picture() != strip);
+
+    // A new diameter typed but not drawn yet: the opening brings the geometry up to date.
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.cal->testImage().height(), 155);
+        QVERIFY(f.shown("lblVerificationCalibration").endsWith(QStringLiteral("125.66 mm :")));
+    }));
+    QVERIFY(frame->isChecked());
+    QCOMPARE(ima->picture().height(), 155);
+
+    // Back to 30 mm: the strip, not the frame, is what the picture holds after the opening.
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("30"));
+    QVERIFY(f.open([] {}));
+    QVERIFY(frame->isChecked());
+    QCOMPARE(ima->picture(), strip);
+}
+
+void TestCalibration::coefficient_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("zoomIndex");
+    QTest::addColumn<QString>("measured");
+    QTest::addColumn<double>("coefficient"); // expected in use afterwards
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("message"); // plain message box
+    QTest::addColumn<QString>("error");   // central error report
+
+    const QLocale c = QLocale::c();
+    const QLocale fr(QLocale::French, QLocale::France);
+    const double found = 1.3900852449512358;
+    const double before = 1.0; // from the first-run settings
+    const QString missing = QStringLiteral(
+        "Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue (par exemple : 67.8");
+    QTest::newRow("1x 67.8") << c << 0 << "67.8" << found << "1.39008524495124"
+                             << ""
+                             << "";
+    QTest::newRow("3x 203.4") << c << 2 << "203.4" << found << "1.39008524495124"
+                              << ""
+                              << "";
+    QTest::newRow("comma") << c << 0 << "67,8" << found << "1.39008524495124"
+                           << ""
+                           << "";
+    QTest::newRow("blanks around") << c << 0 << " 67.8 " << found << "1.39008524495124"
+                                   << ""
+                                   << "";
+    QTest::newRow("French locale") << fr << 0 << "67,8" << found << "1,39008524495124"
+                                   << ""
+                                   << "";
+    QTest::newRow("French locale, point") << fr << 0 << "67.8" << found << "1,39008524495124"
+                                          << ""
+                                          << "";
+    QTest::newRow("2x doubles") << c << 1 << "67.8" << 2 * found << "2.78017048990247"
+                                << ""
+                                << "";
+    QTest::newRow("empty") << c << 0 << "" << before << "" << missing << "";
+    QTest::newRow("blanks only") << c << 0 << "   " << before << "" << missing << "";
+    QTest::newRow("not a number") << c << 0 << "abc" << before << ""
+                                  << ""
+                                  << "'abc' n'est pas une valeur en virgule flottante correcte";
+    QTest::newRow("zero") << c << 0 << "0" << before << ""
+                          << ""
+                          << "Division par zéro en virgule flottante";
+}
+
+void TestCalibration::coefficient() {
+    QFETCH(QLocale, locale);
+    QFETCH(int, zoomIndex);
+    QFETCH(QString, measured);
+    QFETCH(double, coefficient);
+    QFETCH(QString, display);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+
+    QLocale::setDefault(locale);
+    Calibration f;
+    QCOMPARE(f.state.CalibrationCoefficient, 1.0);
+    QVERIFY(f.open([&] {
+        f.compute(measured, zoomIndex);
+        QCOMPARE(f.cal->calibrationZoom(), double(zoomIndex + 1));
+        QCOMPARE(f.state.CalibrationCoefficient, coefficient);
+        QCOMPARE(f.shown("sttCoefCalibrationCalculee"), display);
+        const auto messages = f.script.ofKind(QStringLiteral("message"));
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(messages.first().prompt, message);
+        const QStringList errors = f.script.errors();
+        QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty())
+            QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
+        // A result moves on to the verification; a refusal leaves the focus alone.
+        if (!display.isEmpty())
+            QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnVerifierCalibration"));
+        QVERIFY(f.cal->isVisible());
+        QCOMPARE(f.state.CalibrationCoefficientText, QStringLiteral("1"));
+    }));
+}
+
+void TestCalibration::enterAndEditing() {
+    Calibration f;
+    QVERIFY(f.open([&] {
+        // The enlargement is read again at the calculation, not kept from the opening.
+        f.zoom()->setCurrentIndex(1);
+        f.length()->setText(QStringLiteral("67.8"));
+        f.length()->setFocus();
+        QTest::keyClick(f.length(), Qt::Key_Return);
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnCalibrer"));
+        QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
+        QCOMPARE(f.state.CalibrationCoefficient, 1.0);
+        QVERIFY(f.cal->isVisible());
+
+        f.press("btnCalibrer");
+        QCOMPARE(f.state.CalibrationCoefficient, 2 * 1.3900852449512358);
+        QVERIFY(!f.shown("sttCoefCalibrationCalculee").isEmpty());
+
+        // Any change of the length empties the result shown; the coefficient stays in use.
+        QTest::keyClick(f.length(), Qt::Key_Backspace);
+        QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
+        QCOMPARE(f.state.CalibrationCoefficient, 2 * 1.3900852449512358);
+    }));
+}
+
+void TestCalibration::save_data() {
+    QTest::addColumn<QString>("measured");  // empty: no calculation
+    QTest::addColumn<bool>("changedAfter"); // the length edited after the calculation
+    QTest::addColumn<QString>("manualText");
+    QTest::addColumn<QString>("lastFull");
+    QTest::addColumn<QString>("inUseText");
+    QTest::addColumn<double>("inUse");
+    QTest::addColumn<QString>("manualShown");
+    QTest::addColumn<bool>("closed");
+
+    // Before: last complete "1.2", in use "1.25" (coefficient 1.25).
+    const QString found = QStringLiteral("1.39008524495124");
+    QTest::newRow("computed only") << "67.8" << false << "" << found << found << 1.39008524495124 << ""
+                                   << true;
+    QTest::newRow("manual only") << "" << false << " 1,3 "
+                                 << "1.2"
+                                 << "1.3" << 1.3 << "1.3" << true;
+    QTest::newRow("both") << "67.8" << false << "1.3" << found << "1.3" << 1.3 << "1.3" << true;
+    QTest::newRow("nothing") << "" << false << ""
+                             << "1.2"
+                             << "1.25" << 1.25 << "" << true;
+    QTest::newRow("length changed after the calculation") << "67.8" << true << ""
+                                                          << "1.2"
+                                                          << "1.25" << 1.25 << "" << true;
+    QTest::newRow("manual not a number")
+        << "67.8" << false << "x1" << found << found << 1.39008524495124 << "x1" << false;
+}
+
+void TestCalibration::save() {
+    QFETCH(QString, measured);
+    QFETCH(bool, changedAfter);
+    QFETCH(QString, manualText);
+    QFETCH(QString, lastFull);
+    QFETCH(QString, inUseText);
+    QFETCH(double, inUse);
+    QFETCH(QString, manualShown);
+    QFETCH(bool, closed);
+
+    Calibration f;
+    f.state.LastFullCalibrationText = QStringLiteral("1.2");
+    f.state.CalibrationCoefficientText = QStringLiteral("1.25");
+    f.state.CalibrationCoefficient = 1.25;
+    QVERIFY(f.open([&] {
+        if (!measured.isEmpty())
+            f.compute(measured);
+        if (changedAfter)
+            f.length()->setText(QStringLiteral("67.9"));
+        f.manual()->setText(manualText);
+        f.press("btnEnregistrer");
+        QCOMPARE(f.cal->isVisible(), !closed);
+        QCOMPARE(f.script.errors().size(), closed ? 0 : 1);
+        if (!closed)
+            QVERIFY(f.script.errors().first().startsWith(
+                QStringLiteral("'x1' n'est pas une valeur en virgule flottante correcte")));
+        QCOMPARE(f.state.LastFullCalibrationText, lastFull);
+        QCOMPARE(f.state.CalibrationCoefficientText, inUseText);
+        QCOMPARE(f.state.CalibrationCoefficient, inUse);
+        QCOMPARE(f.manual()->text(), manualShown);
+    }));
+}
+
+void TestCalibration::closeWithoutSave_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annuler") << "Annuler";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close button") << "close";
+}
+
+void TestCalibration::closeWithoutSave() {
+    QFETCH(QString, how);
+    Calibration f;
+    QImage before;
+    QVERIFY(f.open([&] {
+        before = control<StripImage>(*f.window, "imaFull")->picture();
+        QVERIFY(!before.isNull());
+        f.compute(QStringLiteral("67.8"));
+        f.manual()->setText(QStringLiteral("2"));
+        if (how == QLatin1String("Annuler"))
+            f.press("btnAnnuler");
+        else if (how == QLatin1String("Esc"))
+            QTest::keyClick(f.length(), Qt::Key_Escape);
+        else
+            f.cal->close();
+        QVERIFY(!f.cal->isVisible());
+    }));
+    // The computed coefficient stays in use; the texts, and so the settings, keep theirs.
+    QCOMPARE(f.state.CalibrationCoefficient, 1.3900852449512358);
+    QCOMPARE(f.state.CalibrationCoefficientText, QStringLiteral("1"));
+    QCOMPARE(f.state.LastFullCalibrationText, QStringLiteral("1"));
+    // No close redraws the strip.
+    QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture(), before);
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.shown("sttCoefCalibrationInUse"), QStringLiteral("1"));
+        QCOMPARE(f.shown("sttLastCalibrComplete"), QStringLiteral("1"));
+    }));
+}
+
+void TestCalibration::valuesReachSettingsAtExit() {
+    QString ini;
+    {
+        Calibration f;
+        ini = f.path(QStringLiteral("Korvane.ini"));
+        QVERIFY(f.open([&] {
+            f.compute(QStringLiteral("67.8"));
+            f.manual()->setText(QStringLiteral("1,4"));
+            f.press("btnEnregistrer");
+        }));
+        // Nothing is written before the program ends.
+        QVERIFY(!Cp1252::decode(FileBytes::read(ini)).contains(QStringLiteral("1.4")));
+        f.window.reset();
+        const QString text = Cp1252::decode(FileBytes::read(ini));
+        QVERIFY2(text.contains(QStringLiteral("CoefficientCalibrationEnCours=1.4\r\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("DernièreCalibrationComplete=1.39008524495124\r\n")),
+                 qPrintable(text));
+    }
+}
+
+void TestCalibration::testPrintToPdf_data() {
+    QTest::addColumn<int>("zoomIndex");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("2x at 600 dpi") << 1 << 600;
+    QTest::newRow("1x at 300 dpi") << 0 << 300;
+    QTest::newRow("3x at 1200 dpi") << 2 << 1200;
+}
+
+void TestCalibration::testPrintToPdf() {
+    QFETCH(int, zoomIndex);
+    QFETCH(int, dpi);
+    if (!haveTool(QStringLiteral("pdftoppm")))
+        QSKIP("pdftoppm is not installed (package poppler-utils)");
+
+    Calibration f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("test.pdf"));
+    QPrinter& printer = f.printer.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(dpi);
+    f.script.printers.enqueue(std::nullopt);
+    f.script.printers.enqueue(Choice{QString(), pdf});
+
+    QVERIFY(f.open([&] {
+        // Cancelled: nothing printed, the focus on the measured length all the same.
+        f.zoom()->setCurrentIndex(zoomIndex);
+        f.press("btnImpressionInitiale");
+        QCOMPARE(f.cal->calibrationZoom(), double(zoomIndex + 1));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(f.cal->focusWidget(), f.length());
+
+        f.c<QPushButton>("btnAnnuler")->setFocus();
+        f.press("btnImpressionInitiale");
+        QCOMPARE(f.cal->focusWidget(), f.length());
+    }));
+    QCOMPARE(f.script.ofKind(QStringLiteral("printerSetup")).size(), 2);
+    QVERIFY(f.script.errors().isEmpty());
+    QCOMPARE(printer.resolution(), dpi);
+    QCOMPARE(pdfPageCount(pdf), 1);
+
+    // The line spans Round(sN) picture pixels, each `zoom` device pixels wide, at the top-left
+    // corner of the printable area.
+    const double zoom = zoomIndex + 1;
+    const QRect blue = blueBox(renderPdfColour(pdf, dpi));
+    const QRect area = printer.pageLayout().paintRectPixels(dpi);
+    qInfo("blue line %d device pixels long at %d dpi", blue.width(), dpi);
+    QVERIFY2(std::abs(blue.width() - 937 * zoom) <= 1, qPrintable(QString::number(blue.width())));
+    QVERIFY2(std::abs(blue.height() - 2 * zoom) <= 1, qPrintable(QString::number(blue.height())));
+    QVERIFY2(std::abs(blue.left() - (area.left() + 4 * zoom)) <= 1, qPrintable(QString::number(blue.left())));
+    QVERIFY2(std::abs(blue.top() - (area.top() + (207 / 2 - 1) * zoom)) <= 1,
+             qPrintable(QString::number(blue.top())));
+}
+
+void TestCalibration::verificationFocus() {
+    Calibration f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("verification.pdf"));
+    f.printer.printer().setOutputFormat(QPrinter::PdfFormat);
+    f.printer.printer().setOutputFileName(pdf);
+    f.script.printers.enqueue(std::nullopt);
+    f.script.printers.enqueue(Choice{QString(), pdf});
+    QVERIFY(f.open([&] {
+        f.compute(QStringLiteral("67.8"));
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnVerifierCalibration"));
+        f.press("btnVerifierCalibration");
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnVerifierCalibration"));
+        QVERIFY(!QFileInfo::exists(pdf));
+        f.press("btnVerifierCalibration");
+        QCOMPARE(f.cal->focusWidget(), f.length());
+        QVERIFY(QFileInfo::exists(pdf));
+    }));
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+// The whole sequence on a spooled printer: test print, the printed line measured in millimetres
+// from the job, the length typed, the calculation, the verification print at 94.25 mm.
+void TestCalibration::endToEndThroughSpooler() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+
+    Calibration f;
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    int dpi = 0;
+    double measuredMm = 0;
+    QRect verified;
+    QVERIFY(f.open([&] {
+        m_spooler.clearOutput(kQueue);
+        f.press("btnImpressionInitiale");
+        dpi = f.printer.printer().resolution();
+        QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+        const QRect test = blueBox(renderPostScriptColour(m_spooler.outputPath(kQueue), dpi));
+        QVERIFY(test.isValid());
+        QVERIFY2(std::abs(test.width() - 937) <= 1, qPrintable(QString::number(test.width())));
+        measuredMm = test.width() * 25.4 / dpi;
+
+        QTest::keyClicks(f.length(), QString::number(measuredMm, 'f', 4));
+        QTest::keyClick(f.length(), Qt::Key_Return);
+        QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnCalibrer"));
+        f.press("btnCalibrer");
+        QVERIFY(f.state.CalibrationCoefficient > 0);
+
+        m_spooler.clearOutput(kQueue);
+        f.press("btnVerifierCalibration");
+        QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+        verified = blueBox(renderPostScriptColour(m_spooler.outputPath(kQueue), dpi));
+        QCOMPARE(f.cal->focusWidget(), f.length());
+    }));
+    QVERIFY(f.script.errors().isEmpty());
+    const double expected = 94.25 * dpi / 25.4;
+    qInfo("test line %.2f mm; verification line %d device pixels at %d dpi, %.3f mm", measuredMm,
+          verified.width(), dpi, verified.width() * 25.4 / dpi);
+    QVERIFY2(std::abs(verified.width() - expected) <= 1, qPrintable(QString::number(verified.width())));
+
+    // The main window's print on the same queue, the coefficient left in use, for a 40 mm drum:
+    // the survey frame's first and last ticks, the tick run, still lie the calibrated 94.25 mm
+    // apart, not 125.66 mm.
+    const double coefficient = f.state.CalibrationCoefficient;
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture().size(), QSize(977, 155));
+    m_spooler.clearOutput(kQueue);
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    control<QPushButton>(*f.window, "btnImprimer")->click();
+    QVERIFY(f.script.errors().isEmpty());
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+    const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
+    const auto runs = inkRuns(page, area.top() + int(155 * 0.4 * coefficient));
+    QVERIFY(runs.size() >= 41);
+    const int tickRun = runs.last().first - runs.first().first;
+    qInfo("strip printed for 40 mm: tick run %d device pixels, %.3f mm", tickRun, tickRun * 25.4 / dpi);
+    QVERIFY2(std::abs(tickRun - 937 * coefficient) <= 1, qPrintable(QString::number(tickRun)));
+    QVERIFY2(std::abs(tickRun - expected) <= 2, qPrintable(QString::number(tickRun)));
+}
+
+QTEST_MAIN(TestCalibration)
+#include "tst_calibration.moc"

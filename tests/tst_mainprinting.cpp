@@ -1,0 +1,259 @@
+#include "PrintOutput.h"
+#include "WindowFixture.h"
+#include "print/ImagePrinting.h"
+#include "print/TablePrintout.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+// The main window's prints: the strip or the survey frame at the calibrated scale, and the
+// click table's data from the grid's pop-up menu, printed to PDF files read back with poppler.
+namespace {
+
+using Choice = ScriptedDialogs::PrinterChoice;
+
+constexpr double kCalibrated = 1.39008524495124;
+constexpr int kDpi = 600;
+
+struct Printing : WindowFixture {
+    QTemporaryDir out;
+
+    Printing() {
+        start();
+        // The update enables the print button, which stays off until something is drawn.
+        control<QPushButton>(*window, "btnMAJBandeEtalonnage")->click();
+        QPrinter& device = printer.printer();
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setResolution(kDpi);
+    }
+
+    QString pdf(const QString& name) const { return out.filePath(name + QStringLiteral(".pdf")); }
+    StripImage* ima() const { return control<StripImage>(*window, "imaFull"); }
+    ClickTable* grid() const { return control<ClickTable>(*window, "SG"); }
+
+    // Presses the print button with the set-up dialog accepted on a PDF file.
+    QString printStrip(const QString& name) {
+        const QString file = pdf(name);
+        script.printers.enqueue(Choice{QString(), file});
+        control<QPushButton>(*window, "btnImprimer")->click();
+        return file;
+    }
+
+    // The same picture stretched onto a page of the same layout, for comparison.
+    QString printStretched(const QString& name, double factor) const {
+        const QString file = pdf(name);
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setResolution(kDpi);
+        device.setPageLayout(const_cast<Printing*>(this)->printer.printer().pageLayout());
+        device.setOutputFileName(file);
+        printImageAtScale(device, ima()->picture(), factor);
+        return file;
+    }
+};
+
+} // namespace
+
+class TestMainPrinting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void stripAtScale_data();
+    void stripAtScale();
+    void surveyFrameTickRun();
+    void refusals_data();
+    void refusals();
+
+    void popupMenu_data();
+    void popupMenu();
+};
+
+void TestMainPrinting::initTestCase() {
+    if (!haveTool(QStringLiteral("pdftoppm")) || !haveTool(QStringLiteral("pdftotext")))
+        QSKIP("poppler-utils is not installed");
+}
+
+void TestMainPrinting::stripAtScale_data() {
+    QTest::addColumn<double>("coefficient");
+    QTest::addColumn<bool>("leftward");
+    QTest::newRow("calibrated") << kCalibrated << false;
+    QTest::newRow("calibrated, leftward") << kCalibrated << true;
+    QTest::newRow("first-run 1") << 1.0 << false;
+    QTest::newRow("large") << 4.0 << false;
+}
+
+void TestMainPrinting::stripAtScale() {
+    QFETCH(double, coefficient);
+    QFETCH(bool, leftward);
+
+    Printing f;
+    if (leftward)
+        control<QRadioButton>(*f.window, "rdoDeDroiteAGauche")->click();
+    // Labels on the first and the last click, whose ticks the comparison crosses.
+    f.grid()->setCell(1, 1, QStringLiteral("100"));
+    f.grid()->setCell(40, 1, QStringLiteral("800"));
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    f.state.CalibrationCoefficient = coefficient;
+    const QImage before = f.ima()->picture();
+    QCOMPARE(before.size(), QSize(977, 207));
+
+    const QString crisp = f.printStrip(QStringLiteral("crisp"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QCOMPARE(pdfPageCount(crisp), 1);
+    // Nothing else happens: the picture and the coefficient are as they were.
+    QCOMPARE(f.ima()->picture(), before);
+    QCOMPARE(f.state.CalibrationCoefficient, coefficient);
+
+    const QString stretched = f.printStretched(QStringLiteral("stretched"), coefficient);
+    const QImage a = renderPdfColour(crisp, kDpi);
+    const QImage b = renderPdfColour(stretched, kDpi);
+    const QRect target = scaledTargetRect(QSize(977, 207), coefficient);
+    const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
+
+    // The black border lines run the whole picture width, Round(977 × coefficient).
+    const QRect box = darkBox(a);
+    QVERIFY2(std::abs(box.width() - target.width()) <= 1, qPrintable(QString::number(box.width())));
+    QVERIFY2(std::abs(box.left() - area.left()) <= 1, qPrintable(QString::number(box.left())));
+
+    // Across the ticks, just above the tick base: the same runs of ink as the stretched picture,
+    // each within one device pixel.
+    const int y = area.top() + int((207 - 14) * coefficient);
+    const auto crispRuns = inkRuns(a, y);
+    const auto stretchedRuns = inkRuns(b, y);
+    QVERIFY(crispRuns.size() >= 2);
+    QCOMPARE(crispRuns.size(), stretchedRuns.size());
+    for (int i = 0; i < crispRuns.size(); ++i) {
+        QVERIFY2(std::abs(crispRuns[i].first - stretchedRuns[i].first) <= 1,
+                 qPrintable(QStringLiteral("run %1 starts at %2, stretched %3")
+                                .arg(i)
+                                .arg(crispRuns[i].first)
+                                .arg(stretchedRuns[i].first)));
+        QVERIFY(std::abs(crispRuns[i].second - stretchedRuns[i].second) <= 1);
+    }
+}
+
+void TestMainPrinting::surveyFrameTickRun() {
+    Printing f;
+    f.state.CalibrationCoefficient = kCalibrated;
+    // Rightward, the wide "0 clic" line stands on an inner tick and both ends stay apart.
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    const QString file = f.printStrip(QStringLiteral("frame"));
+    QVERIFY(f.script.errors().isEmpty());
+    const QImage page = renderPdfColour(file, kDpi);
+    const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
+    // Through the frame's ticks, away from the separator lines: the first and the last tick are
+    // the tick run apart, 937 × coefficient device pixels.
+    const int y = area.top() + int(207 * 0.4 * kCalibrated);
+    const auto runs = inkRuns(page, y);
+    QVERIFY(runs.size() >= 41);
+    const int run = runs.last().first - runs.first().first;
+    qInfo("survey frame tick run: %d device pixels (937 x %.5f = %.1f)", run, kCalibrated, 937 * kCalibrated);
+    QVERIFY2(std::abs(run - 937 * kCalibrated) <= 1, qPrintable(QString::number(run)));
+}
+
+void TestMainPrinting::refusals_data() {
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("refused"); // a French failure, else the oversize question
+    QTest::newRow("coefficient 0") << "zero" << true;
+    QTest::newRow("picture emptied by an edit") << "emptied" << true;
+    QTest::newRow("larger than the page, answered No") << "oversize" << false;
+}
+
+void TestMainPrinting::refusals() {
+    QFETCH(QString, why);
+    QFETCH(bool, refused);
+
+    Printing f;
+    f.state.CalibrationCoefficient = kCalibrated;
+    if (why == QLatin1String("zero"))
+        f.state.CalibrationCoefficient = 0.0;
+    else if (why == QLatin1String("emptied"))
+        f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("35"));
+    else
+        f.state.CalibrationCoefficient = 30.0;
+    if (why == QLatin1String("emptied"))
+        QVERIFY(f.ima()->picture().isNull());
+
+    const QString file = f.printStrip(why);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(f.script.ofKind(QStringLiteral("printerSetup")).size(), 1);
+    const QStringList errors = f.script.errors();
+    QCOMPARE(errors.size(), refused ? 1 : 0);
+    QCOMPARE(f.script.ofKind(QStringLiteral("question")).size(), refused ? 0 : 1);
+    if (refused) {
+        // A sentence in French telling what to do, not an engine's message.
+        QVERIFY2(errors.first().size() > 20 && errors.first().at(0).isUpper(), qPrintable(errors.first()));
+    }
+}
+
+void TestMainPrinting::popupMenu_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("right mouse button") << false;
+    QTest::newRow("context-menu key") << true;
+}
+
+void TestMainPrinting::popupMenu() {
+    QFETCH(bool, byKeyboard);
+
+    Printing f;
+    f.grid()->setCell(1, 1, QStringLiteral("250"));
+    f.grid()->setCell(2, 1, QStringLiteral("300h"));
+    f.grid()->setCell(2, 2, QStringLiteral("150"));
+    f.grid()->setCell(2, 3, QStringLiteral("75"));
+    const QString file = f.pdf(QStringLiteral("table"));
+    f.script.printers.enqueue(Choice{QString(), file});
+
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+
+    QStringList entries;
+    bool fired = false;
+    QTimer::singleShot(100, f.window.get(), [&] {
+        fired = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QWidget* viewport = f.grid()->viewport();
+    if (byKeyboard) {
+        // The windowing system turns the context-menu key into a keyboard context-menu event for
+        // the window, which hands it to the focused control.
+        f.grid()->setFocus();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(f.window->windowHandle(), &event);
+    } else {
+        const QPoint at = viewport->mapTo(f.window.get(), viewport->rect().center());
+        QTest::mouseClick(f.window->windowHandle(), Qt::RightButton, {}, at);
+    }
+    QTRY_VERIFY(fired);
+    QCOMPARE(entries, QStringList{QStringLiteral("Imprimer les données du tableau...")});
+
+    QCOMPARE(f.script.ofKind(QStringLiteral("print")).size(), 1);
+    QVERIFY(f.script.errors().isEmpty());
+    QCOMPARE(pdfPageCount(file), 1);
+    const QString text = pdfText(file).simplified();
+    QVERIFY2(text.contains(QStringLiteral(
+                 "Nb de clics - Distance ligne du haut - Distance ligne du milieu - Distance ligne du bas")),
+             qPrintable(text));
+    QVERIFY(text.contains(QString(111, QLatin1Char('-'))));
+    // Each click column as the grid holds it, its click number first.
+    QVERIFY2(text.contains(f.grid()->cell(1, 0) + QStringLiteral(" - 250 - -")), qPrintable(text));
+    QVERIFY2(text.contains(f.grid()->cell(2, 0) + QStringLiteral(" - 300h - 150 - 75")), qPrintable(text));
+}
+
+QTEST_MAIN(TestMainPrinting)
+#include "tst_mainprinting.moc"
