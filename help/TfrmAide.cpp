@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -114,6 +115,11 @@ bool TfrmAide::eventFilter(QObject* watched, QEvent* e) {
 void TfrmAide::FormActivate() {
     RichEdit->clear();
     readRtfFile(ProgramFolders::helpDocumentPath(m_state.AppDir), *RichEdit->document());
+    // The reading wrote through a cursor of its own: bring the view's cursor and both scroll
+    // bars back to the beginning, so that going into the text later does not scroll away.
+    RichEdit->moveCursor(QTextCursor::Start);
+    RichEdit->verticalScrollBar()->setValue(0);
+    RichEdit->horizontalScrollBar()->setValue(0);
     btnFermer->setFocus();
 }
 
