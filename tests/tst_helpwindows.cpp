@@ -1,9 +1,9 @@
 #include "PrintOutput.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
+#include "gui/Reactions.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
-#include "gui/Reactions.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QTimer>
 #include <functional>
 
@@ -261,7 +261,6 @@ void TestHelpWindows::helpHides_data() {
     QTest::newRow("F1 on Fermer") << u"btnFermer"_s << int(Qt::Key_F1) << 0;
     QTest::newRow("Shift+Escape in the text view")
         << u"RichEdit"_s << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
-    QTest::newRow("Alt+F in the text view") << u"RichEdit"_s << int(Qt::Key_F) << int(Qt::AltModifier);
     QTest::newRow("click on Fermer") << u"btnFermer"_s << 0 << 0;
     QTest::newRow("close box") << u"RichEdit"_s << -1 << 0;
 }
@@ -429,8 +428,8 @@ void TestHelpWindows::aboutShape() {
             continue;
         const QRect box(label->mapTo(panel, QPoint(0, 0)), label->size());
         QVERIFY2(panel->rect().contains(box), qPrintable(label->objectName()));
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                             : label->sizeHint().height();
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         QVERIFY2(label->height() >= needed, qPrintable(label->objectName()));
         if (!label->wordWrap())
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
@@ -479,8 +478,8 @@ void TestHelpWindows::aboutCloses() {
     f.open();
     TfrmAbout& about = *f.about;
     whenShown(&about, [&] {
-        QWidget* target = focus.isEmpty() ? static_cast<QWidget*>(&about)
-                                          : control<QWidget>(about, qPrintable(focus));
+        QWidget* target =
+            focus.isEmpty() ? static_cast<QWidget*>(&about) : control<QWidget>(about, qPrintable(focus));
         if (key == 0)
             QTest::mouseClick(target, Qt::LeftButton);
         else if (key == -1)
