@@ -28,8 +28,12 @@ QString settingsFolder(const QString& appDir, const QString& configDir) {
     QDir().mkpath(config);
     const QString settings = config + QStringLiteral("Korvane.ini");
     const QString beside = withSeparator(appDir) + QStringLiteral("Korvane.ini");
-    if (!QFileInfo::exists(settings) && QFileInfo(beside).isFile())
-        QFile::copy(beside, settings);
+    if (!QFileInfo::exists(settings) && QFileInfo(beside).isFile() && QFile::copy(beside, settings)) {
+        // The copy keeps the permissions of the installed file, read-only for the user as a rule;
+        // the program writes its settings back at exit.
+        QFile::setPermissions(settings, QFile::permissions(settings) | QFileDevice::ReadOwner |
+                                            QFileDevice::WriteOwner);
+    }
     return config;
 }
 
@@ -52,8 +56,9 @@ QString helpDocumentPath(const QString& appDir) {
 QString turretFileFolder(const QString& appDir) {
     if (canCreateFilesIn(appDir))
         return withSeparator(appDir);
+    // The documents folder is named even on systems where it was never created.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return QFileInfo(documents).isDir() ? withSeparator(documents) : withSeparator(QDir::homePath());
 }
 
 } // namespace ProgramFolders

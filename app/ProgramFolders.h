@@ -17,7 +17,7 @@ bool canCreateFilesIn(const QString& folder);
 
 // The folder of the settings file, with a trailing separator: `appDir` when a file can be created
 // there; otherwise `configDir` (created when missing), which takes a copy of the settings file
-// beside the executable, if there is one, as its starting point.
+// beside the executable, if there is one and `configDir` has none yet, as its starting point.
 QString settingsFolder(const QString& appDir, const QString& configDir);
 
 // The user's configuration folder for the program: "~/.config/Korvane/".
@@ -28,8 +28,8 @@ QString userConfigFolder();
 // exists, so that a message names where it was looked for.
 QString helpDocumentPath(const QString& appDir);
 
-// The folder the turret-file dialogs open in: `appDir` when files can be created there, else the
-// user's documents folder.
+// The folder the turret-file dialogs open in, with a trailing separator: `appDir` when files can
+// be created there, else the user's documents folder, or the home folder when there is none.
 QString turretFileFolder(const QString& appDir);
 
 } // namespace ProgramFolders

@@ -61,13 +61,14 @@ const KeyInfo kKeys[KeyCount] = {
     {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"1"_s},
 };
 
-// Writes the values of all keys, in file order, each with its own write of the file; stops at
-// the first write that fails.
-void writeKeys(const QString& path, const std::array<QString, KeyCount>& values) {
+// The entries that set these keys, in file order; keys without a value are left out.
+QList<ProfileFile::Entry> entriesOf(const std::array<std::optional<QString>, KeyCount>& values) {
+    QList<ProfileFile::Entry> entries;
     for (int k = 0; k < KeyCount; ++k) {
-        if (!ProfileFile::writeString(path, kKeys[k].section, kKeys[k].key, values[k]))
-            throw Failure::cannotWrite(path);
+        if (values[k])
+            entries.append({kKeys[k].section, kKeys[k].key, *values[k]});
     }
+    return entries;
 }
 
 // The lines of a file as a line-by-line text reader sees them: each ends at LF, a CR before it
@@ -110,62 +111,79 @@ void PrepareSettingsFile(const QString& appDir) {
     const QString path = settingsFilePath(appDir);
     if (QFileInfo::exists(path))
         return;
-    std::array<QString, KeyCount> defaults;
+    std::array<std::optional<QString>, KeyCount> defaults;
     for (int k = 0; k < KeyCount; ++k)
         defaults[k] = kKeys[k].defaultValue;
-    writeKeys(path, defaults);
 
-    // The profile writer puts no empty line between sections; lay the new file out so that one
-    // empty line comes before every section but the first. The file is laid out in memory and
-    // replaced in one safe write, so that a failure leaves the complete, unlaid-out file in
-    // place. An "Old.ini" left over from an earlier layout goes, as the layout always removed it.
-    FileBytes::writeSafely(path, laidOut(FileBytes::read(path)));
+    // The profile writer puts no empty line between sections; the new file is laid out so that
+    // one empty line comes before every section but the first, in memory, and written once. An
+    // "Old.ini" left over from an earlier layout goes, as the layout always removed it.
+    try {
+        FileBytes::writeSafely(path, laidOut(ProfileFile::writeValues(QByteArray(), entriesOf(defaults))));
+    } catch (const Failure&) {
+        throw Failure::cannotWrite(path);
+    }
     const QString old = appDir + u"Old.ini"_s;
     const QFileInfo oldInfo(old);
     if (oldInfo.isDir())
-        throw Failure::io(IoCode::AccessDenied);
+        throw Failure::isFolder(old);
     if (oldInfo.exists() || oldInfo.isSymLink()) {
         QFile file(old);
         errno = 0;
         if (!file.remove())
-            throw Failure::io(errno != 0 ? FileBytes::ioCode(errno, old) : int(IoCode::AccessDenied));
+            throw errno != 0 ? FileBytes::failure(errno, old) : Failure::io(IoCode::AccessDenied);
     }
 }
 
 void LoadSettings(const QString& appDir, LoadedSettings& out) {
     const QString path = settingsFilePath(appDir);
-    // A missing or unreadable file reads as a file without keys.
+    // A missing file reads as a file without keys; one that is there but can't be read says why.
     QByteArray bytes;
-    if (QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
         try {
-            bytes = FileBytes::read(path);
-        } catch (const Failure&) {
+            bytes = FileBytes::read(path, kMaxSettingsFileBytes);
+        } catch (const Failure& failure) {
+            // The reason follows as the end of the sentence, so it starts in lower case.
+            QString reason = failure.message();
+            if (!reason.isEmpty() && reason.at(0).isUpper())
+                reason[0] = reason.at(0).toLower();
+            if (reason.contains(path))
+                throw Failure(u"Les réglages n'ont pas pu être lus : "_s + reason);
+            throw Failure(u"Les réglages n'ont pas pu être lus dans « %1 » : %2"_s.arg(path, reason));
         }
     }
+    loadSettingsFromBytes(bytes, out);
+}
+
+void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     QList<std::pair<QString, QString>> sectionKeys;
     for (const KeyInfo& info : kKeys)
         sectionKeys.append({info.section, info.key});
     const QStringList values = ProfileFile::readValues(bytes, sectionKeys);
 
-    // The keys are converted one by one, in file order, and each value is set as soon as it is
-    // known, so that a failing key leaves the keys before it set. Affichage is left to the main
-    // window, which reads it at each activation.
+    // Every key is converted on its own, in file order, so that a key that fails costs no
+    // other; the first failure is reported once all have been read. Affichage is left to the
+    // main window, which reads it at its activation.
+    std::optional<Failure> firstFailure;
+    const auto attempt = [&firstFailure](const auto& convert) {
+        try {
+            convert();
+        } catch (const Failure& failure) {
+            if (!firstFailure)
+                firstFailure = failure;
+        }
+    };
     const auto integer = [&values](Key key) { return NumberRules::parseInteger(values.at(key)); };
-    out.top = integer(Haut);
-    out.left = integer(Gauche);
-    out.height = integer(Hauteur);
-    out.width = integer(Largeur);
+    attempt([&] { out.top = integer(Haut); });
+    attempt([&] { out.left = integer(Gauche); });
+    attempt([&] { out.height = integer(Hauteur); });
+    attempt([&] { out.width = integer(Largeur); });
     for (int slot = 0; slot < ColourSlotCount; ++slot)
-        out.colours[slot] = integer(Key(CouleurDeFond + slot));
+        attempt([&] { out.colours[slot] = integer(Key(CouleurDeFond + slot)); });
     out.oneSeparatorLine = values.at(NbLignesAfficher) == u"1"_s;
-
-    const int32_t horizontal = integer(EpaisseurHorizontale);
-    checkLineWidth(horizontal);
-    out.horizontalLineWidth = horizontal;
-    const int32_t vertical = integer(EpaisseurVerticale);
-    checkLineWidth(vertical);
-    out.verticalLineWidth = vertical;
-
+    attempt([&] { out.horizontalLineWidth = integer(EpaisseurHorizontale); });
+    attempt([&] { out.verticalLineWidth = integer(EpaisseurVerticale); });
     out.lastFile = values.at(Nom);
     out.lastFullCalibrationText = values.at(DerniereCalibrationComplete);
     QString coefficient = values.at(CoefficientCalibrationEnCours);
@@ -173,7 +191,9 @@ void LoadSettings(const QString& appDir, LoadedSettings& out) {
         coefficient = NumberRules::NormaliseDecimal(coefficient);
     out.calibrationCoefficientText = coefficient;
     if (!coefficient.isEmpty())
-        out.calibrationCoefficient = NumberRules::parseDecimal(coefficient);
+        attempt([&] { out.calibrationCoefficient = NumberRules::parseDecimal(coefficient); });
+    if (firstFailure)
+        throw *firstFailure;
 }
 
 QString readSeparatorLinesSetting(const QString& appDir) {
@@ -181,19 +201,57 @@ QString readSeparatorLinesSetting(const QString& appDir) {
 }
 
 void SaveSettings(const QString& appDir, const SettingsToSave& v) {
-    std::array<QString, KeyCount> values;
-    values[Haut] = QString::number(v.top);
-    values[Gauche] = QString::number(v.left);
-    values[Hauteur] = QString::number(v.height);
-    values[Largeur] = QString::number(v.width);
+    std::array<std::optional<QString>, KeyCount> values;
+    const auto number = [](const std::optional<int32_t>& n) {
+        return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
+    };
+    values[Haut] = number(v.top);
+    values[Gauche] = number(v.left);
+    values[Hauteur] = number(v.height);
+    values[Largeur] = number(v.width);
     for (int slot = 0; slot < ColourSlotCount; ++slot)
-        values[CouleurDeFond + slot] = QString::number(v.colours[slot]);
-    values[Affichage] = v.separatorLinesShown ? u"1"_s : u"0"_s;
-    values[NbLignesAfficher] = v.oneSeparatorLine ? u"1"_s : u"2"_s;
+        values[CouleurDeFond + slot] = number(v.colours[slot]);
+    if (v.separatorLinesShown)
+        values[Affichage] = *v.separatorLinesShown ? u"1"_s : u"0"_s;
+    if (v.oneSeparatorLine)
+        values[NbLignesAfficher] = *v.oneSeparatorLine ? u"1"_s : u"2"_s;
     values[EpaisseurHorizontale] = v.horizontalLineWidthText;
     values[EpaisseurVerticale] = v.verticalLineWidthText;
     values[Nom] = v.lastFile;
     values[DerniereCalibrationComplete] = v.lastFullCalibrationText;
     values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
-    writeKeys(settingsFilePath(appDir), values);
+
+    // One read and one safe write, whatever the size of the file: the file is replaced only
+    // once every key has been set in memory.
+    const QString path = settingsFilePath(appDir);
+    try {
+        const bool exists = QFileInfo::exists(path);
+        const QByteArray old = exists ? FileBytes::read(path, kMaxSettingsFileBytes) : QByteArray();
+        const QByteArray updated = ProfileFile::writeValues(old, entriesOf(values));
+        if (!exists || updated != old)
+            FileBytes::writeSafely(path, updated);
+    } catch (const Failure&) {
+        throw Failure::cannotWrite(path);
+    }
+}
+
+void checkSettingsCanHold(const QString& path) {
+    const auto refuse = [&path](const QString& why) {
+        return Failure(u"Le chemin « %1 » %2 : le fichier de réglages ne pourra pas le retrouver au "
+                       u"prochain démarrage"_s.arg(path.left(200), why));
+    };
+    if (path.contains(u'\r') || path.contains(u'\n'))
+        throw refuse(u"contient un saut de ligne"_s);
+    if (path.contains(QChar(u'\0')))
+        throw refuse(u"contient un caractère nul"_s);
+    if (path.size() > ProfileFile::kMaxValueLength)
+        throw refuse(u"est trop long (%1 caractères, au plus %2)"_s.arg(path.size())
+                         .arg(ProfileFile::kMaxValueLength));
+    if (NumberRules::trimBlanks(path) != path)
+        throw refuse(u"commence ou finit par un blanc"_s);
+    const QString section = kKeys[Nom].section;
+    const QString key = kKeys[Nom].key;
+    if (ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, path), section, key) !=
+        path)
+        throw refuse(u"ne peut pas y être écrit tel quel"_s);
 }

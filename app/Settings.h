@@ -2,6 +2,7 @@
 
 #include "document/DocumentTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <optional>
@@ -15,12 +16,16 @@ QString settingsFilePath(const QString& appDir); // appDir + "Korvane.ini"
 // before every section but the first.
 void PrepareSettingsFile(const QString& appDir);
 
-// What LoadSettings read. Keys are read in file order and each one is set as soon as it has
-// been read; when a key fails, the keys after it stay unset (std::nullopt).
+// Settings files are read up to this size (64 MiB); a larger file is refused as too large.
+constexpr qint64 kMaxSettingsFileBytes = 64 * 1024 * 1024;
+
+// What LoadSettings read. Every key is read on its own: a key that can't be read stays unset
+// (std::nullopt) and costs no other key.
 struct LoadedSettings {
     std::optional<int32_t> top, left, height, width;
     std::array<std::optional<ColourValue>, ColourSlotCount> colours;
     std::optional<bool> oneSeparatorLine; // "1" selects one line, anything else two
+    // Plain integers, as stored: the thickness controls bring them within their range.
     std::optional<int32_t> horizontalLineWidth, verticalLineWidth;
     std::optional<QString> lastFile;
     std::optional<QString> lastFullCalibrationText;
@@ -28,27 +33,40 @@ struct LoadedSettings {
     std::optional<double> calibrationCoefficient;      // set only when the text is not empty
 };
 
-// Reads every key but Affichage into `out`, in file order. Throws Failure at the first key that
-// fails, leaving the keys read before it in `out`.
+// Reads the file once and every key but Affichage into `out`, in file order. When keys fail,
+// the others are read all the same, and the first failure is thrown once all are done. A file
+// that exists but can't be read (a folder, a pipe, too large, not allowed) leaves every key
+// unset and throws a message that says why; a missing file reads as a file without keys.
 void LoadSettings(const QString& appDir, LoadedSettings& out);
+
+// The conversion part of LoadSettings, on the bytes of a settings file.
+void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out);
 
 // Value of key Affichage of section LigneHorizontale ("" when missing).
 QString readSeparatorLinesSetting(const QString& appDir);
 
-// What SaveSettings writes.
+// What SaveSettings writes. A key left unset keeps the bytes the file holds for it (or stays
+// absent), so that a value that could not be read at start is never replaced by a default.
 struct SettingsToSave {
-    int32_t top = 1, left = 1, height = 768, width = 1024;
-    StripColours colours = kDefaultStripColours;
-    bool separatorLinesShown = true;
-    bool oneSeparatorLine = true;
-    QString horizontalLineWidthText; // the texts the thickness displays show
-    QString verticalLineWidthText;
-    QString lastFile;
-    QString lastFullCalibrationText;
-    QString calibrationCoefficientText;
+    std::optional<int32_t> top, left, height, width;
+    std::array<std::optional<ColourValue>, ColourSlotCount> colours;
+    std::optional<bool> separatorLinesShown;
+    std::optional<bool> oneSeparatorLine;
+    std::optional<QString> horizontalLineWidthText; // the texts the thickness displays show
+    std::optional<QString> verticalLineWidthText;
+    std::optional<QString> lastFile;
+    std::optional<QString> lastFullCalibrationText;
+    std::optional<QString> calibrationCoefficientText;
 };
 
-// Writes the 17 keys in file order, each with its own write; the rest of the file is kept.
-// A file deleted meanwhile is created again. Throws "Impossible d'écrire dans %s" at the first
-// key that cannot be written.
+// Reads the file once, sets the keys that are given in file order (each as the profile writer
+// would: in place, at the end of its section, or in a new section at the end), and replaces the
+// file once, safely; the rest of the file is kept byte for byte. A file deleted meanwhile is
+// created again. Throws "Impossible d'écrire dans %s" when the file can't be read or written;
+// the file then stays as it was.
 void SaveSettings(const QString& appDir, const SettingsToSave& values);
+
+// Throws a French failure for a turret file path that the settings file can't keep as the last
+// file, so that the next start would not find it again: a line break or NUL character, blanks
+// at either end, more than 2047 characters, or a text that would not read back the same.
+void checkSettingsCanHold(const QString& path);

@@ -337,6 +337,10 @@ void TfrmMain::buildMenu() {
     };
     mnuCalibrerImpression =
         add(fichier, "mnuCalibrerImpression", QStringLiteral("Calibrer impression..."), {});
+    // The export needs a picture: it is enabled while the strip image holds one.
+    mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("Exporter la bande en PDF..."), {});
+    mnuExporterPdf->setEnabled(false);
+    connect(imaFull, &StripImage::pictureChanged, mnuExporterPdf, &QAction::setEnabled);
     fichier->addSeparator();
     mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -366,6 +370,7 @@ void TfrmMain::connectReactions() {
     onTriggered(mnuAide, &TfrmMain::mnuAideClick);
     onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
     onTriggered(mnuPop, &TfrmMain::mnuPopClick);
+    onTriggered(mnuExporterPdf, &TfrmMain::mnuExporterPdfClick);
 
     // Fields: every change made from outside, typed, pasted or set through the accessibility
     // interface. Changes made by the program go through setField, which blocks these signals and
@@ -661,7 +666,8 @@ void TfrmMain::FormDestroy() {
     s.left = pos().x();
     s.height = bounds.height();
     s.width = bounds.width();
-    s.colours = m_state.StripColours;
+    for (int i = 0; i < ColourSlotCount; ++i)
+        s.colours[i] = m_state.StripColours[i];
     s.separatorLinesShown = chkAffichageLigne->isChecked();
     s.oneSeparatorLine = rdo1_ligne->isChecked();
     s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();

@@ -78,6 +78,7 @@ public:
     // ---- Printing (print/) ----
     void btnImprimerClick();
     void mnuPopClick();
+    void mnuExporterPdfClick();
 
     // ---- Drawing and appearance (render/) ----
     void RedrawStrip();
@@ -160,6 +161,7 @@ private:
     QAction* mnuPop = nullptr;
 
     QAction* mnuCalibrerImpression = nullptr;
+    QAction* mnuExporterPdf = nullptr;
     QAction* mnuNouveau = nullptr;
     QAction* mnuOuvrir = nullptr;
     QAction* mnuSauvegarder = nullptr;

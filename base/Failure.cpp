@@ -9,6 +9,33 @@ QString quoted(const QString& text) {
     constexpr qsizetype kLongest = 200;
     return text.size() <= kLongest ? text : text.left(kLongest) + QStringLiteral("…");
 }
+
+// A file size as a person reads it: "512 octets", "1,5 Kio", "64 Mio".
+QString sizeText(qint64 bytes) {
+    const auto units = [](double value, const QString& unit) {
+        QString number = QString::number(value, 'f', 1);
+        if (number.endsWith(QStringLiteral(".0")))
+            number.chop(2);
+        return number.replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ') + unit;
+    };
+    if (bytes < 1024)
+        return QStringLiteral("%1 octets").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return units(bytes / 1024.0, QStringLiteral("Kio"));
+    return units(bytes / (1024.0 * 1024.0), QStringLiteral("Mio"));
+}
+
+// A count of bytes with its thousands apart: "8 388 608".
+QString byteCount(qint64 bytes) {
+    QString digits = QString::number(bytes);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(' '));
+    return digits;
+}
+
+QString named(const QString& path) {
+    return QStringLiteral("« %1 »").arg(path);
+}
 } // namespace
 
 Failure Failure::notInteger(const QString& text) {
@@ -41,6 +68,42 @@ Failure Failure::io(int systemCode) {
 
 Failure Failure::cannotWrite(const QString& path) {
     return Failure(QStringLiteral("Impossible d'écrire dans %1").arg(path));
+}
+
+Failure Failure::isFolder(const QString& path) {
+    return Failure(QStringLiteral("%1 est un dossier et non un fichier").arg(named(path)));
+}
+
+Failure Failure::notRegularFile(const QString& path) {
+    return Failure(
+        QStringLiteral("%1 n'est pas un fichier ordinaire (tube, périphérique ou socket)").arg(named(path)));
+}
+
+Failure Failure::tooLarge(const QString& path, qint64 size, qint64 limit) {
+    // Sizes just beyond the limit read the same once rounded: they are then given in bytes.
+    const QString sizeShown = sizeText(size);
+    const QString limitShown = sizeText(limit);
+    if (sizeShown == limitShown)
+        return Failure(QStringLiteral("Le fichier %1 est trop volumineux (%2 octets, au plus %3)")
+                           .arg(named(path), byteCount(size), byteCount(limit)));
+    return Failure(QStringLiteral("Le fichier %1 est trop volumineux (%2, au plus %3)")
+                       .arg(named(path), sizeShown, limitShown));
+}
+
+Failure Failure::symlinkLoop(const QString& path) {
+    return Failure(
+        QStringLiteral("Impossible d'atteindre %1 : trop de liens symboliques (les liens forment une boucle)")
+            .arg(named(path)));
+}
+
+Failure Failure::fileSizeLimitExceeded(const QString& path) {
+    return Failure(QStringLiteral("Impossible d'écrire %1 : le fichier dépasserait la taille maximale "
+                                  "permise aux fichiers de ce programme")
+                       .arg(named(path)));
+}
+
+Failure Failure::folderAccessDenied(const QString& folder) {
+    return Failure(QStringLiteral("Accès refusé au dossier %1").arg(named(folder)));
 }
 
 int ioCodeFromErrno(int err) {

@@ -22,6 +22,14 @@ public:
     // "Impossible d'écrire dans %s"
     static Failure cannotWrite(const QString& path);
 
+    // Failures of a file operation that name the file and what stands in the way.
+    static Failure isFolder(const QString& path);
+    static Failure notRegularFile(const QString& path);
+    static Failure tooLarge(const QString& path, qint64 size, qint64 limit);
+    static Failure symlinkLoop(const QString& path);
+    static Failure fileSizeLimitExceeded(const QString& path);
+    static Failure folderAccessDenied(const QString& folder);
+
 private:
     QString m_message;
     QByteArray m_utf8;

@@ -1,11 +1,14 @@
 #include "base/FileBytes.h"
 
-#include "base/Failure.h"
-
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileBytes {
 
@@ -15,26 +18,107 @@ bool folderExists(const QString& path) {
     return QFileInfo(QFileInfo(path).absolutePath()).isDir();
 }
 
-// The code of a failure that left no errno behind: Qt refuses some cases before asking the
-// system. Look at the path to tell the usual ones apart.
-int codeWithoutErrno(const QString& path, bool writing) {
-    if (!folderExists(path))
-        return IoCode::BadFileName;
-    const QFileInfo info(path);
-    if (writing && !QFileInfo(info.absolutePath()).isWritable())
-        return IoCode::AccessDenied;
-    if (!writing && !info.exists())
-        return IoCode::FileNotFound;
-    return IoCode::Other;
-}
-
 // A name the system cannot take: empty, or holding a NUL character (which would cut it short).
 bool isBadName(const QString& path) {
     return path.isEmpty() || path.contains(QChar(u'\0'));
 }
 
-[[noreturn]] void fail(int err, const QString& path, bool writing) {
-    throw Failure::io(err != 0 ? ioCode(err, path) : codeWithoutErrno(path, writing));
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+// The first folder on the way to `path` that may not be searched, if any: an access refusal
+// there concerns the folder, not the file.
+QString unsearchableFolder(const QString& path) {
+    const QStringList parts = QDir::cleanPath(folderOf(path)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (qsizetype i = 0; i <= parts.size(); ++i) {
+        if (i > 0)
+            folder += (i > 1 ? QStringLiteral("/") : QString()) + parts.at(i - 1);
+        if (::access(QFile::encodeName(folder).constData(), X_OK) != 0 && errno == EACCES)
+            return folder;
+    }
+    return QString();
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and tells whether the system kept every byte (a delayed write error shows here).
+    int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes every byte, going on after short writes and interruptions. Returns 0 or the errno.
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Writes, flushes to the disk and closes. Returns 0 or the errno of the first step that failed.
+int writeFlushClose(Descriptor& fd, const QByteArray& bytes) {
+    if (const int err = writeAll(fd.get(), bytes))
+        return err;
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
+        return errno;
+    if (fd.close() != 0)
+        return errno;
+    return 0;
+}
+
+// Rewrites an existing file in place, for a folder that takes no new file.
+void writeInPlace(const QString& path, const QByteArray& target, const QByteArray& bytes) {
+    Descriptor fd(::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        throw failure(errno, path);
+    if (const int err = writeFlushClose(fd, bytes))
+        throw failure(err, path);
+}
+
+// Creates a new temporary file beside the target, with a name of its own. Returns its
+// descriptor and name, or -1 with errno set.
+int createTemporary(const QByteArray& target, QByteArray& name) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // Kept well below the longest name a folder takes, however long the target's name is.
+    const QByteArray base = target.mid(slash + 1).left(100);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + '.' + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+               ".tmp";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool refusedByFolder(int err) {
+    return err == EACCES || err == EPERM || err == EROFS;
 }
 
 } // namespace
@@ -45,49 +129,146 @@ int ioCode(int err, const QString& path) {
     return ioCodeFromErrno(err);
 }
 
-QByteArray read(const QString& path) {
+Failure failure(int err, const QString& path) {
+    switch (err) {
+    case ELOOP:
+        return Failure::symlinkLoop(path);
+    case EISDIR:
+        return Failure::isFolder(path);
+    case EFBIG:
+        return Failure::fileSizeLimitExceeded(path);
+    case EACCES: {
+        const QString folder = unsearchableFolder(path);
+        if (!folder.isEmpty())
+            return Failure::folderAccessDenied(folder);
+        return Failure::io(IoCode::AccessDenied);
+    }
+    default:
+        return Failure::io(ioCode(err, path));
+    }
+}
+
+QByteArray read(const QString& path, qint64 maxBytes) {
     if (isBadName(path))
         throw Failure::io(IoCode::BadFileName);
-    // A folder opens on this system but never on the one whose codes the messages use, where
-    // it is refused access.
-    if (QFileInfo(path).isDir())
-        throw Failure::io(IoCode::AccessDenied);
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        fail(errno, path, false);
-    errno = 0;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(errno, path, false);
+    const QByteArray name = QFile::encodeName(path);
+
+    // Look before opening: opening a pipe may wait for a writer, and opening a device may act
+    // on it. The descriptor is checked again, as the name may have changed meanwhile.
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        throw failure(errno, path);
+    const auto checkKind = [&path, maxBytes](const struct stat& st) {
+        if (S_ISDIR(st.st_mode))
+            throw Failure::isFolder(path);
+        if (!S_ISREG(st.st_mode))
+            throw Failure::notRegularFile(path);
+        if (st.st_size > maxBytes)
+            throw Failure::tooLarge(path, st.st_size, maxBytes);
+    };
+    checkKind(info);
+
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        throw failure(errno, path);
+    if (::fstat(fd.get(), &info) != 0)
+        throw failure(errno, path);
+    checkKind(info);
+
+    // One byte more than the size, so that a file that grew meanwhile shows it at once.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size())
+            bytes.resize(qsizetype(qMin(total * 2 + 4096, maxBytes + 1)));
+        const ssize_t n = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failure(errno, path);
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > maxBytes)
+            throw Failure::tooLarge(path, total, maxBytes);
+    }
+    bytes.truncate(qsizetype(total));
     return bytes;
 }
 
 void writeSafely(const QString& path, const QByteArray& bytes) {
     if (isBadName(path))
         throw Failure::io(IoCode::BadFileName);
-    const QFileInfo info(path);
-    if (info.isDir() || (info.exists() && !info.isWritable()))
-        throw Failure::io(IoCode::AccessDenied);
 
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered, so that every byte reaches the temporary file within write() and a short
-    // write (full disk, size limit) shows in its result: commit() does not notice a failure of
-    // the flush it makes itself, and would then rename a truncated file over the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(errno, path, true);
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
-        const int err = errno;
-        file.cancelWriting();
-        fail(err, path, true);
+    // Through a symbolic link, the file it points to gets the new bytes and the link stays.
+    QString targetPath = path;
+    const QFileInfo linkInfo(path);
+    if (linkInfo.isSymLink()) {
+        const QString resolved = linkInfo.canonicalFilePath();
+        if (!resolved.isEmpty())
+            targetPath = resolved;
     }
-    errno = 0;
-    // Flushes, closes and renames the temporary file over the target; the temporary file is
-    // removed when any of this fails.
-    if (!file.commit())
-        fail(errno, path, true);
+    const QByteArray target = QFile::encodeName(targetPath);
+
+    struct stat info {};
+    const bool exists = ::stat(target.constData(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        throw failure(errno, path);
+    if (exists) {
+        if (S_ISDIR(info.st_mode))
+            throw Failure::isFolder(path);
+        if (!S_ISREG(info.st_mode))
+            throw Failure::notRegularFile(path);
+        if (::access(target.constData(), W_OK) != 0)
+            throw failure(errno, path);
+    }
+
+    QByteArray temporary;
+    const int created = createTemporary(target, temporary);
+    if (created < 0) {
+        const int err = errno;
+        if (exists && refusedByFolder(err)) {
+            writeInPlace(path, target, bytes);
+            return;
+        }
+        if (err == EACCES || err == EPERM)
+            throw Failure::folderAccessDenied(QFileInfo(targetPath).absolutePath());
+        throw failure(err, path);
+    }
+
+    Descriptor fd(created);
+    const auto discard = [&temporary](int err) {
+        ::unlink(temporary.constData());
+        errno = err;
+    };
+    if (exists) {
+        // The new file keeps the old one's permissions and, where allowed, its owner.
+        if (::fchmod(fd.get(), info.st_mode & 07777) != 0) {
+            const int err = errno;
+            discard(err);
+            throw failure(err, path);
+        }
+        if (::fchown(fd.get(), info.st_uid, info.st_gid) != 0) {
+            // Only the superuser may give a file away; the file then stays the writer's own.
+        }
+    }
+    if (const int err = writeFlushClose(fd, bytes)) {
+        discard(err);
+        throw failure(err, path);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int err = errno;
+        discard(err);
+        throw failure(err, path);
+    }
+}
+
+void ignoreFileSizeSignal() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 } // namespace FileBytes

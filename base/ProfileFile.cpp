@@ -4,7 +4,10 @@
 #include "base/Failure.h"
 #include "base/FileBytes.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -12,119 +15,113 @@ namespace ProfileFile {
 
 namespace {
 
-constexpr qsizetype kMaxValueLength = 2047;
+// The file is worked on as bytes. Windows-1252 has one character per byte and keeps the blanks,
+// "[", "]", "=", ";" and "#" of ASCII, so the structure of a line shows in its bytes; only the
+// names and values that are compared or returned are decoded.
 
-// Removes leading and trailing blanks (every character up to the space) from a view.
-QStringView trimmed(QStringView text) {
-    const char16_t* d = text.utf16();
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Removes leading and trailing blanks (every character up to the space).
+QByteArrayView trimmed(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && d[begin] <= u' ')
+    while (begin < end && isBlank(text[begin]))
         ++begin;
-    while (end > begin && d[end - 1] <= u' ')
+    while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
 enum class LineKind { Blank, Comment, Section, Entry, Other };
 
 // One line of the file: its text runs from `start` to `end`, its line end (CR LF, LF or a lone
-// CR; none on an unterminated last line) from `end` to `next`.
+// CR; none on an unterminated last line) from `end` to `next`. For an entry, `equals` is the
+// position of its first "=".
 struct Line {
     qsizetype start = 0;
     qsizetype end = 0;
     qsizetype next = 0;
+    qsizetype equals = -1;
     LineKind kind = LineKind::Blank;
 };
 
-// The file's text, decoded byte for byte (Windows-1252 has one character per byte, so an index
-// in the text is the same index in the bytes), and its lines.
-struct Profile {
-    QString text;
-    std::vector<Line> lines;
-
-    explicit Profile(const QByteArray& bytes) : text(Cp1252::decode(bytes)) {
-        const char16_t* d = QStringView(text).utf16();
-        const qsizetype n = text.size();
-        qsizetype start = 0;
-        while (start < n) {
-            qsizetype end = start;
-            while (end < n && d[end] != u'\r' && d[end] != u'\n')
-                ++end;
-            qsizetype next = end;
-            if (next < n && d[next] == u'\r')
-                ++next;
-            if (next < n && d[next] == u'\n')
-                ++next;
-            Line line{start, end, next, LineKind::Blank};
-            line.kind = classify(content(line));
-            lines.push_back(line);
+// Calls `visit` for every line of the file but the blank ones, which matter to neither reading
+// nor writing, in order, without keeping them.
+template <typename Visit> void forEachLine(QByteArrayView bytes, Visit&& visit) {
+    const char* d = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    while (start < n) {
+        // A run of line ends is a run of empty lines: passed over at once, as files padded
+        // with millions of them exist.
+        while (start < n && (d[start] == '\r' || d[start] == '\n'))
+            ++start;
+        if (start == n)
+            break;
+        qsizetype end = start;
+        while (end < n && d[end] != '\r' && d[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < n && d[next] == '\r')
+            ++next;
+        if (next < n && d[next] == '\n')
+            ++next;
+        Line line{start, end, next, -1, LineKind::Blank};
+        const QByteArrayView t = trimmed(bytes.sliced(start, end - start));
+        if (t.isEmpty()) {
             start = next;
+            continue;
+        } else if (t.front() == ';' || t.front() == '#') {
+            line.kind = LineKind::Comment;
+        } else if (t.front() == '[') {
+            line.kind = LineKind::Section;
+        } else {
+            const qsizetype eq = bytes.sliced(start, end - start).indexOf('=');
+            line.kind = eq < 0 ? LineKind::Other : LineKind::Entry;
+            line.equals = eq < 0 ? -1 : start + eq;
         }
+        visit(line);
+        start = next;
     }
+}
 
-    static LineKind classify(QStringView line) {
-        const QStringView t = trimmed(line);
-        if (t.isEmpty())
-            return LineKind::Blank;
-        if (t.front() == QLatin1Char(';') || t.front() == QLatin1Char('#'))
-            return LineKind::Comment;
-        if (t.front() == QLatin1Char('['))
-            return LineKind::Section;
-        if (t.contains(QLatin1Char('=')))
-            return LineKind::Entry;
-        return LineKind::Other;
-    }
+// The name of a section line: what stands between "[" and "]" (or the end of the line).
+QByteArrayView sectionName(QByteArrayView bytes, const Line& line) {
+    const QByteArrayView t = trimmed(bytes.sliced(line.start, line.end - line.start));
+    qsizetype close = t.indexOf(']');
+    if (close < 0)
+        close = t.size();
+    return trimmed(t.sliced(1, close - 1));
+}
 
-    QStringView content(const Line& line) const {
-        return QStringView(text).mid(line.start, line.end - line.start);
-    }
+QByteArrayView keyName(QByteArrayView bytes, const Line& line) {
+    return trimmed(bytes.sliced(line.start, line.equals - line.start));
+}
 
-    // The name of a section line: what stands between "[" and "]" (or the end of the line).
-    QStringView sectionName(const Line& line) const {
-        const QStringView t = trimmed(content(line));
-        qsizetype close = t.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            close = t.size();
-        return trimmed(t.mid(1, close - 1));
-    }
+// Names are compared without regard to case. Folding keeps the length of a text, so names of
+// different lengths are told apart without decoding them.
+bool sameName(QByteArrayView name, const QString& wanted) {
+    return name.size() == wanted.size() &&
+           Cp1252::decode(name.toByteArray()).compare(wanted, Qt::CaseInsensitive) == 0;
+}
 
-    // Position of the first "=" of an entry line, in the whole text.
-    qsizetype equalsSign(const Line& line) const {
-        return line.start + content(line).indexOf(QLatin1Char('='));
-    }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-    QStringView keyName(const Line& line) const {
-        return trimmed(QStringView(text).mid(line.start, equalsSign(line) - line.start));
+QString decodeValue(QByteArrayView bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError() && !Cp1252::canEncode(text))
+            return text;
     }
-
-    // Index of the first section line with this name.
-    std::optional<size_t> findSection(const QString& section) const {
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind == LineKind::Section &&
-                sectionName(lines[i]).compare(section, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return std::nullopt;
-    }
-
-    // Index of the line after the last line of the section that starts at `header`.
-    size_t sectionEnd(size_t header) const {
-        size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != LineKind::Section)
-            ++i;
-        return i;
-    }
-
-    std::optional<size_t> findKey(size_t header, const QString& key) const {
-        const size_t end = sectionEnd(header);
-        for (size_t i = header + 1; i < end; ++i) {
-            if (lines[i].kind == LineKind::Entry && keyName(lines[i]).compare(key, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return std::nullopt;
-    }
-};
+    return Cp1252::decode(bytes.toByteArray());
+}
 
 // A value that holds a line break would become two lines; it is written with blanks instead.
 QString oneLine(QString value) {
@@ -133,82 +130,226 @@ QString oneLine(QString value) {
     return value;
 }
 
+QByteArray encodeValue(const QString& value) {
+    const QString line = oneLine(value);
+    return Cp1252::canEncode(line) ? Cp1252::encode(line) : line.toUtf8();
+}
+
+QString valueOf(QByteArrayView bytes, const Line& line) {
+    return decodeValue(trimmed(bytes.sliced(line.equals + 1, line.end - line.equals - 1)))
+        .left(kMaxValueLength);
+}
+
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-} // namespace
+// The distinct sections of a list of names, matched without regard to case, and the index of
+// each name's section.
+template <typename NameOf>
+QStringList distinctSections(qsizetype count, NameOf nameOf, std::vector<size_t>& indexOf) {
+    QStringList sections;
+    indexOf.resize(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& name = nameOf(i);
+        const auto found = std::find_if(sections.cbegin(), sections.cend(),
+                                        [&name](const QString& s) { return sameName(s, name); });
+        indexOf[size_t(i)] = size_t(found - sections.cbegin());
+        if (found == sections.cend())
+            sections.append(name);
+    }
+    return sections;
+}
 
-namespace {
+// Only the first section of a name counts; the one being read, if any, is `current`.
+enum class SectionState { Before, Inside, Done };
 
-QString valueIn(const Profile& profile, const QString& section, const QString& key) {
-    const auto header = profile.findSection(section);
-    if (!header)
-        return QString();
-    const auto entry = profile.findKey(*header, key);
-    if (!entry)
-        return QString();
-    const Line& line = profile.lines[*entry];
-    const qsizetype valueStart = profile.equalsSign(line) + 1;
-    return trimmed(QStringView(profile.text).mid(valueStart, line.end - valueStart))
-        .left(kMaxValueLength)
-        .toString();
+// Follows the first occurrence of each wanted section through the lines: call at every section line.
+void enterSection(QByteArrayView bytes, const Line& line, const QStringList& sections,
+                  std::vector<SectionState>& states) {
+    const QByteArrayView name = sectionName(bytes, line);
+    for (size_t s = 0; s < states.size(); ++s) {
+        if (states[s] == SectionState::Inside)
+            states[s] = SectionState::Done;
+        else if (states[s] == SectionState::Before && sameName(name, sections.at(qsizetype(s))))
+            states[s] = SectionState::Inside;
+    }
 }
 
 } // namespace
 
 QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key) {
-    return valueIn(Profile(fileBytes), section, key);
+    return readValues(fileBytes, {{section, key}}).first();
 }
 
 QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys) {
-    const Profile profile(fileBytes);
-    QStringList values;
-    values.reserve(sectionKeys.size());
-    for (const auto& [section, key] : sectionKeys)
-        values.append(valueIn(profile, section, key));
+    std::vector<size_t> sectionOf;
+    const QStringList sections = distinctSections(
+        sectionKeys.size(), [&](qsizetype i) -> const QString& { return sectionKeys.at(i).first; },
+        sectionOf);
+    std::vector<SectionState> states(size_t(sections.size()), SectionState::Before);
+    std::vector<bool> found(size_t(sectionKeys.size()), false);
+    QStringList values(sectionKeys.size());
+    bool inside = false; // in a wanted section
+
+    const QByteArrayView bytes(fileBytes);
+    forEachLine(bytes, [&](const Line& line) {
+        if (line.kind == LineKind::Section) {
+            enterSection(bytes, line, sections, states);
+            inside = std::find(states.begin(), states.end(), SectionState::Inside) != states.end();
+        } else if (line.kind == LineKind::Entry && inside) {
+            const QByteArrayView key = keyName(bytes, line);
+            for (size_t i = 0; i < found.size(); ++i) {
+                if (!found[i] && states[sectionOf[i]] == SectionState::Inside &&
+                    sameName(key, sectionKeys.at(qsizetype(i)).second)) {
+                    found[i] = true;
+                    values[qsizetype(i)] = valueOf(bytes, line);
+                }
+            }
+        }
+    });
     return values;
 }
 
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
                       const QString& value) {
-    const Profile profile(fileBytes);
-    const QByteArray entry = Cp1252::encode(key + QLatin1Char('=') + oneLine(value));
-    QByteArray out = fileBytes;
+    return writeValues(fileBytes, {{section, key, value}});
+}
 
-    const auto header = profile.findSection(section);
-    if (!header) {
+QByteArray writeValues(const QByteArray& fileBytes, const QList<Entry>& entries) {
+    const QByteArrayView bytes(fileBytes);
+    std::vector<size_t> sectionOf;
+    const QStringList sections = distinctSections(
+        entries.size(), [&](qsizetype i) -> const QString& { return entries.at(i).section; }, sectionOf);
+
+    // Where each section stands in the file: its first occurrence, the place after its last line
+    // that holds something other than a comment (where new keys go, so that blank lines and
+    // comments that lead to the next section stay before that section), and the line of each
+    // of its keys that is written.
+    struct SectionPlace {
+        bool found = false;
+        qsizetype insertAt = 0;
+        bool lastLineUnended = false; // the place is the end of a last line without line end
+    };
+    std::vector<SectionPlace> places(size_t(sections.size()));
+    struct KeyPlace {
+        qsizetype keyEnd = -1; // after the key's name, before the blanks and "="
+        qsizetype lineEnd = -1;
+    };
+    std::vector<KeyPlace> keyPlaces(size_t(entries.size()));
+    std::vector<SectionState> states(size_t(sections.size()), SectionState::Before);
+    bool inside = false;
+
+    forEachLine(bytes, [&](const Line& line) {
+        if (line.kind == LineKind::Section) {
+            enterSection(bytes, line, sections, states);
+            inside = false;
+            for (size_t s = 0; s < states.size(); ++s) {
+                if (states[s] == SectionState::Inside) {
+                    inside = true;
+                    places[s] = {true, line.next, line.next == line.end};
+                }
+            }
+            return;
+        }
+        if (!inside || line.kind == LineKind::Blank || line.kind == LineKind::Comment)
+            return;
+        for (size_t s = 0; s < states.size(); ++s) {
+            if (states[s] == SectionState::Inside)
+                places[s] = {true, line.next, line.next == line.end};
+        }
+        if (line.kind != LineKind::Entry)
+            return;
+        const QByteArrayView key = keyName(bytes, line);
+        for (size_t i = 0; i < keyPlaces.size(); ++i) {
+            if (keyPlaces[i].keyEnd < 0 && states[sectionOf[i]] == SectionState::Inside &&
+                sameName(key, entries.at(qsizetype(i)).key)) {
+                qsizetype keyEnd = line.equals;
+                while (keyEnd > line.start && isBlank(bytes[keyEnd - 1]))
+                    --keyEnd;
+                keyPlaces[i] = {keyEnd, line.end};
+            }
+        }
+    });
+
+    // The writes, one after the other: a key of the file takes the last value written to it
+    // (and keeps its spelling); a new key goes at the end of its section's new keys, unless an
+    // earlier write added it already; a new section goes at the end of the file.
+    struct NewKey {
+        QString key;
+        QString value;
+    };
+    std::vector<std::vector<NewKey>> newKeys(size_t(sections.size()));
+    std::vector<size_t> newSections; // in the order they were added
+    std::vector<std::optional<QString>> replaced(entries.size());
+    for (size_t i = 0; i < size_t(entries.size()); ++i) {
+        const Entry& entry = entries.at(qsizetype(i));
+        if (keyPlaces[i].keyEnd >= 0) {
+            replaced[i] = entry.value;
+            // Earlier writes to this line, its key spelt the same way or not, give way to this one.
+            for (size_t j = 0; j < i; ++j) {
+                if (keyPlaces[j].keyEnd == keyPlaces[i].keyEnd)
+                    replaced[j].reset();
+            }
+            continue;
+        }
+        const size_t s = sectionOf[i];
+        std::vector<NewKey>& keys = newKeys[s];
+        const auto added = std::find_if(keys.begin(), keys.end(),
+                                        [&](const NewKey& k) { return sameName(k.key, entry.key); });
+        if (added != keys.end()) {
+            added->value = entry.value;
+            continue;
+        }
+        if (!places[s].found && keys.empty())
+            newSections.push_back(s);
+        keys.push_back({entry.key, entry.value});
+    }
+
+    // The edits in file order: values replaced in their lines, keys added to their sections.
+    struct Edit {
+        qsizetype from;
+        qsizetype to;
+        QByteArray bytes;
+    };
+    std::vector<Edit> edits;
+    for (size_t i = 0; i < replaced.size(); ++i) {
+        if (replaced[i])
+            edits.push_back({keyPlaces[i].keyEnd, keyPlaces[i].lineEnd, '=' + encodeValue(*replaced[i])});
+    }
+    const auto entryLines = [](const std::vector<NewKey>& keys) {
+        QByteArray out;
+        for (const NewKey& k : keys)
+            out += Cp1252::encode(k.key) + '=' + encodeValue(k.value) + kLineEnd;
+        return out;
+    };
+    for (size_t s = 0; s < places.size(); ++s) {
+        if (places[s].found && !newKeys[s].empty()) {
+            const QByteArray lines = entryLines(newKeys[s]);
+            edits.push_back({places[s].insertAt, places[s].insertAt,
+                             places[s].lastLineUnended ? kLineEnd + lines : lines});
+        }
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
+
+    QByteArray out;
+    qsizetype grown = 0;
+    for (const Edit& e : edits)
+        grown += e.bytes.size();
+    out.reserve(fileBytes.size() + grown + 256);
+    qsizetype at = 0;
+    for (const Edit& e : edits) {
+        out.append(bytes.sliced(at, e.from - at));
+        out.append(e.bytes);
+        at = e.to;
+    }
+    out.append(bytes.sliced(at));
+
+    for (size_t s : newSections) {
         // A new section goes at the end of the file, on a line of its own.
         if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
             out += kLineEnd;
-        out += Cp1252::encode(QLatin1Char('[') + section + QLatin1Char(']'));
-        out += kLineEnd + entry + kLineEnd;
-        return out;
+        out += '[' + Cp1252::encode(sections.at(qsizetype(s))) + ']' + kLineEnd;
+        out += entryLines(newKeys[s]);
     }
-
-    if (const auto found = profile.findKey(*header, key)) {
-        // The line keeps its indentation, its key as spelt in the file and its line end; the
-        // rest of it becomes "=" and the new value.
-        const Line& line = profile.lines[*found];
-        qsizetype keyEnd = profile.equalsSign(line);
-        while (keyEnd > line.start && QStringView(profile.text).utf16()[keyEnd - 1] <= u' ')
-            --keyEnd;
-        out.replace(keyEnd, line.end - keyEnd, Cp1252::encode(QLatin1Char('=') + oneLine(value)));
-        return out;
-    }
-
-    // A new key goes after the section's last line that holds something other than a comment:
-    // blank lines and comments that lead to the next section stay before that section.
-    size_t last = *header;
-    const size_t end = profile.sectionEnd(*header);
-    for (size_t i = *header + 1; i < end; ++i) {
-        const LineKind kind = profile.lines[i].kind;
-        if (kind != LineKind::Blank && kind != LineKind::Comment)
-            last = i;
-    }
-    const Line& after = profile.lines[last];
-    QByteArray inserted = entry + kLineEnd;
-    if (after.next == after.end) // the last line of the file, without a line end
-        inserted.prepend(kLineEnd);
-    out.insert(after.next, inserted);
     return out;
 }
 
@@ -216,7 +357,7 @@ QString readString(const QString& path, const QString& section, const QString& k
     if (!QFileInfo::exists(path))
         return QString();
     try {
-        return readValue(FileBytes::read(path), section, key);
+        return readValue(FileBytes::read(path, kMaxFileBytes), section, key);
     } catch (const Failure&) {
         // A file that cannot be read answers like a missing one.
         return QString();
@@ -225,7 +366,7 @@ QString readString(const QString& path, const QString& section, const QString& k
 
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value) {
     try {
-        const QByteArray old = QFileInfo::exists(path) ? FileBytes::read(path) : QByteArray();
+        const QByteArray old = QFileInfo::exists(path) ? FileBytes::read(path, kMaxFileBytes) : QByteArray();
         FileBytes::writeSafely(path, writeValue(old, section, key, value));
         return true;
     } catch (const Failure&) {

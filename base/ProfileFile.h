@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -10,16 +11,40 @@
 // text after the first "=" trimmed of blanks (at most 2047 characters), a missing key reads
 // empty, and writing a key changes its value in place, or adds it at the end of its section, or
 // adds the section at the end of the file, leaving every other byte untouched. Windows-1252, CR LF.
+//
+// Values Windows-1252 can't hold (a file name with "Ł", say) are written as UTF-8 instead, so
+// that they read back. A value is read as UTF-8 only when its bytes are valid UTF-8 and decode
+// to at least one character Windows-1252 lacks: such bytes can't come from a Windows-1252 value
+// written by this program, whose text would have been written in Windows-1252 itself, and every
+// other value reads in Windows-1252 exactly as before.
+//
+// Every function makes one pass over the file, whatever its size and the number of keys.
 namespace ProfileFile {
 
+// The longest value a key holds; longer values are cut on reading.
+constexpr qsizetype kMaxValueLength = 2047;
+
+struct Entry {
+    QString section;
+    QString key;
+    QString value;
+};
+
 QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key);
-// The values of several (section, key) pairs, in their order, with one pass over the file.
+// The values of several (section, key) pairs, in their order.
 QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys);
+
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
                       const QString& value);
+// The file after writing these entries one after the other, each as writeValue would.
+QByteArray writeValues(const QByteArray& fileBytes, const QList<Entry>& entries);
 
-// File-level helpers. readString gives "" for a missing file. writeString creates the file when
-// missing and replaces it safely (temporary file renamed over it); it returns false on failure.
+// The largest profile file read: far beyond any settings file, small enough for memory.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+// File-level helpers. readString gives "" for a missing file or one that can't be read.
+// writeString creates the file when missing and replaces it safely (temporary file renamed over
+// it); it returns false on failure. Files of more than kMaxFileBytes bytes are not read.
 QString readString(const QString& path, const QString& section, const QString& key);
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 

@@ -41,12 +41,11 @@ constexpr int kStripImageWidth = 977;
 
 // Limits that keep absurd values from building huge grids or images.
 //
-// Real elevation turrets have from a few dozen to about 120 clicks per turn; 150 leaves room
-// for all of them and still gives a mark every 6 pixels on the strip.
-constexpr int32_t kMaxClicksPerTurn = 150;
-// A strip 60 mm wide around a 6 mm drum is about 3,100 pixels high; 10,000 pixels (about
-// 40 MB of picture) covers any real drum and strip with a wide margin.
-constexpr int32_t kMaxStripImageHeight = 10000;
+// One click per pixel of the 937-pixel run of ticks (the image width less its margins) is the
+// finest strip that can still be read; real turrets stay far below it.
+constexpr int32_t kMaxClicksPerTurn = 937;
+// The tallest image the raster paint engine draws (its coordinates are 16-bit).
+constexpr int32_t kMaxStripImageHeight = 32767;
 // Label font sizes in points; 0 means "no font chosen yet".
 constexpr int32_t kMaxLabelFontSize = 400;
 // Pen widths of the separator lines and of the "0 clic" line.
@@ -56,8 +55,17 @@ constexpr int32_t kMaxLineWidth = 30;
 // Throw a Failure with a French message when a value is beyond these limits.
 void checkClicksPerTurn(int32_t clicks);
 void checkStripImageHeight(double height);
+// For the font chooser: a turret file keeps any size it holds.
 void checkLabelFontSize(int32_t size);
 void checkLineWidth(int32_t width);
+
+// The height, before rounding, of the strip image for these diameter and strip width texts, as
+// ApplyStripParameters computes it: blank texts take the defaults "30" and "20", the texts are
+// trimmed and read with either decimal mark, a width of 0 counts as 1, and the height is the
+// image width divided by (π × diameter / width). Throws what ApplyStripParameters throws: the
+// decimal message for a text that is no number, division by zero for a zero diameter, and
+// checkStripImageHeight's failure for a strip too tall to draw.
+double stripImageHeightFor(const QString& diameterText, const QString& widthText);
 
 // The turret-file tokens of the marking directions.
 inline const QString kLeftwardToken = QStringLiteral("droite => gauche");

@@ -17,7 +17,7 @@ struct TurretFileContent {
     int32_t clicksPerTurn = 0; // integer value of the clicks line (set by reading; writing uses clicks)
     QString fontName;
     QString fontSizeText; // the size line as read; writing uses fontSize
-    int32_t fontSize = 0;
+    int32_t fontSize = 0; // any size the file holds: whether it can be drawn is the renderer's concern
     bool bold = false;
     bool italic = false;
     StripColours colours{}; // the six swatches, in file order
@@ -25,19 +25,32 @@ struct TurretFileContent {
     std::array<QStringList, 3> rows;
 };
 
+// Turret files are read up to this size (8 MiB): a document of the largest click count with
+// long texts in every cell stays far below it.
+constexpr qint64 kMaxTurretFileBytes = 8 * 1024 * 1024;
+
 // Parses the bytes of a turret file. Throws Failure on a line that should be an integer but is
-// not, and on a value beyond the program's limits. Nothing else fails: missing lines read empty.
+// not, and on a clicks count beyond the program's limit. Nothing else fails: missing lines read
+// empty.
 TurretFileContent parseTurretFile(const QByteArray& bytes);
 
-// Reads and parses a file; input/output failures throw the messages chosen by the system error.
+// Reads and parses a file; input/output failures throw the messages chosen by the system error,
+// and a file that is not a regular file or is larger than kMaxTurretFileBytes is refused.
 TurretFileContent readTurretFileContent(const QString& path);
+
+// Throws what ApplyStripParameters would throw for the parameters of this document, in the same
+// order: the integer message and the clicks limit for the clicks line, the decimal message for a
+// diameter or width that is no number, division by zero for a clicks line that is zero in a
+// form other than "0" or for a zero diameter, and the image height limit. Lets Open refuse a file
+// before it replaces the document.
+void checkTurretContentDrawable(const TurretFileContent& content);
 
 // The bytes of a turret file for a document (Windows-1252, CR LF after every line). Line 4 is
 // the clicks text and every row is written with as many cells as its integer value says, so
 // that the file reads back to the same document: shorter rows are padded with empty cells
 // ("-"), longer ones cut. Line breaks and Ctrl-Z inside a text are written as blanks. Throws
-// the integer message when the clicks text is not an integer, and the limit messages for a
-// clicks count or font size the reader would refuse.
+// the integer message when the clicks text is not an integer, and the limit message for a
+// clicks count the reader would refuse.
 QByteArray serializeTurretFile(const TurretFileContent& content);
 
 // Writes the file safely: into a temporary file beside the target, renamed over it only once

@@ -261,6 +261,7 @@ StripImage::StripImage(QWidget* parent) : QWidget(parent) {
 void StripImage::setPicture(QImage picture) {
     m_picture = std::move(picture);
     update();
+    emit pictureChanged(!m_picture.isNull());
 }
 
 void StripImage::clearPicture() {
@@ -268,6 +269,7 @@ void StripImage::clearPicture() {
         return;
     m_picture = QImage();
     update();
+    emit pictureChanged(false);
 }
 
 void StripImage::setImageHeight(int height) {

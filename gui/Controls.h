@@ -85,6 +85,8 @@ public:
 
 signals:
     void painted();
+    // The picture was replaced or emptied.
+    void pictureChanged(bool hasPicture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

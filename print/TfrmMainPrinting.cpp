@@ -1,9 +1,14 @@
 // The main window's printing: the strip (or the survey frame shown in its place) at the
-// calibrated scale, and the click table's data as text.
+// calibrated scale, the click table's data as text, and the strip as a true-size PDF.
 #include "app/TfrmMain.h"
 #include "gui/ClickTable.h"
+#include "gui/Dialogs.h"
 #include "gui/Printer.h"
 #include "print/TablePrintout.h"
+#include "render/PdfExport.h"
+
+#include <QFileInfo>
+#include <numbers>
 
 void TfrmMain::btnImprimerClick() {
     // The picture's own scene is drawn again at the printer's resolution, into the rectangle the
@@ -28,4 +33,32 @@ void TfrmMain::mnuPopClick() {
     for (int k = 1; k < count; ++k)
         columns.push_back({SG->cell(k, 0), SG->cell(k, 1), SG->cell(k, 2), SG->cell(k, 3)});
     printTableLines(this, m_printer, composeTableLines(columns));
+}
+
+void TfrmMain::mnuExporterPdfClick() {
+    if (imaFull->picture().isNull())
+        return;
+    const QString proposed =
+        m_state.CurrentFilePath.isEmpty()
+            ? QStringLiteral("bande.pdf")
+            : QFileInfo(m_state.CurrentFilePath).completeBaseName() + QStringLiteral(".pdf");
+    const std::optional<QString> chosen =
+        dialogs().saveFileName(this, {QStringLiteral("Exporter la bande en PDF"), m_state.TurretFileDir,
+                                      proposed, QStringLiteral("Document PDF (*.pdf)")});
+    if (!chosen)
+        return;
+    QString path = QFileInfo(*chosen).absoluteFilePath();
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QLatin1String(".pdf");
+
+    // The picture's own scene at the drum's true size, with what it was drawn for.
+    PdfCaption caption;
+    caption.diameterMm = m_state.TurretCircumference / std::numbers::pi;
+    caption.stripWidthMm =
+        m_state.StripAspect != 0.0 ? m_state.TurretCircumference / m_state.StripAspect : 0.0;
+    caption.clicksPerTurn = m_pictureScene.clicks;
+    caption.direction = m_pictureScene.direction;
+    caption.fileName =
+        m_state.CurrentFilePath.isEmpty() ? QString() : QFileInfo(m_state.CurrentFilePath).fileName();
+    exportStripPdf(path, m_pictureScene, m_pictureIsFrame, caption);
 }

@@ -248,9 +248,9 @@ void TestDocumentState::absurdValuesRefusedBeforeAllocation_data() {
                                         << "20"
                                         << "5000000"
                                         << "Le nombre de clics par tour";
-    QTest::newRow("151 clicks") << "30"
+    QTest::newRow("938 clicks") << "30"
                                 << "20"
-                                << "151"
+                                << "938"
                                 << "Le nombre de clics par tour";
     QTest::newRow("hex clicks") << "30"
                                 << "20"
@@ -279,8 +279,8 @@ void TestDocumentState::absurdValuesRefusedBeforeAllocation() {
     control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QCOMPARE(f.script.errors().size(), 1);
     QVERIFY2(f.script.errors().first().startsWith(messageStart), qPrintable(f.script.errors().first()));
-    QVERIFY(control<ClickTable>(w, "SG")->colCount() <= 151);
-    QVERIFY(control<StripImage>(w, "imaFull")->imageHeight() <= 10000);
+    QVERIFY(control<ClickTable>(w, "SG")->colCount() <= kMaxClicksPerTurn + 1);
+    QVERIFY(control<StripImage>(w, "imaFull")->imageHeight() <= kMaxStripImageHeight);
 }
 
 void TestDocumentState::negativeValuesDrawNothing() {

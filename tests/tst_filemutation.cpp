@@ -5,9 +5,9 @@
 // sanitizer report.
 
 #include "TestFiles.h"
+#include "app/Settings.h"
 #include "base/Failure.h"
 #include "base/ProfileFile.h"
-#include "app/Settings.h"
 #include "document/TurretFile.h"
 
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -25,9 +26,10 @@ bool isProgramMessage(const QString& message) {
     static const QRegularExpression known(
         u"\\A(?:'.*' n'est pas une valeur entière correcte"
         u"|'.*' n'est pas une valeur en virgule flottante correcte"
-        u"|Le nombre de clics par tour de tourelle \\(-?\\d+\\) dépasse le maximum de 150 clics"
-        u"|La taille de police -?\\d+ n'est pas comprise entre 0 et 400"
-        u"|L'épaisseur de ligne -?\\d+ n'est pas comprise entre 1 et 30)\\z"_s,
+        u"|Le nombre de clics par tour de tourelle \\(-?\\d+\\) dépasse le maximum de 937 clics"
+        u"|Division par zéro en virgule flottante"
+        u"|La bande demandée serait haute de plus de 32767 pixels : la largeur de la bande est trop "
+        u"grande pour ce diamètre de barillet)\\z"_s,
         QRegularExpression::DotMatchesEverythingOption);
     return known.match(message).hasMatch();
 }
@@ -46,8 +48,8 @@ const QList<QByteArray> kNumbers = {
     "$",
     "-",
     "+",
-    "150",
-    "151",
+    "937",
+    "938",
     "-1",
     "0",
     "400",
@@ -140,8 +142,15 @@ bool checkTurretFile(const QByteArray& bytes) {
         return false;
     }
     const qsizetype cells = qMax(c.clicksPerTurn, 0);
-    if (c.clicksPerTurn > kMaxClicksPerTurn || c.fontSize < 0 || c.fontSize > kMaxLabelFontSize)
-        qFatal("limits not kept: %d clicks, size %d", c.clicksPerTurn, c.fontSize);
+    if (c.clicksPerTurn > kMaxClicksPerTurn)
+        qFatal("limits not kept: %d clicks", c.clicksPerTurn);
+    // Whether Open could draw it: yes, or one of the program's messages.
+    try {
+        checkTurretContentDrawable(c);
+    } catch (const Failure& failure) {
+        if (!isProgramMessage(failure.message()))
+            qFatal("unexpected message: %s", qPrintable(failure.message().left(200)));
+    }
     for (const QStringList& row : c.rows) {
         if (row.size() != cells)
             qFatal("row of %lld cells for %d clicks", qlonglong(row.size()), c.clicksPerTurn);
@@ -160,19 +169,50 @@ bool checkTurretFile(const QByteArray& bytes) {
 bool checkSettingsFile(const QString& appDir, const QByteArray& bytes) {
     writeBytes(settingsFilePath(appDir), bytes);
     LoadedSettings s;
+    bool failed = false;
     try {
         LoadSettings(appDir, s);
     } catch (const Failure& failure) {
         if (!isProgramMessage(failure.message()))
             qFatal("unexpected message: %s", qPrintable(failure.message().left(200)));
-        return false;
+        failed = true;
     }
-    if (!s.horizontalLineWidth || *s.horizontalLineWidth < kMinLineWidth ||
-        *s.horizontalLineWidth > kMaxLineWidth)
-        qFatal("line width not checked");
-    if (s.calibrationCoefficientText->isEmpty() == bool(s.calibrationCoefficient))
-        qFatal("coefficient and its text disagree");
-    return true;
+    // Every key is read whatever becomes of the others: the texts always are.
+    if (!s.oneSeparatorLine || !s.lastFile || !s.lastFullCalibrationText || !s.calibrationCoefficientText)
+        qFatal("a text key was not read");
+    const bool integersRead =
+        s.top && s.left && s.height && s.width && s.horizontalLineWidth && s.verticalLineWidth &&
+        std::all_of(s.colours.begin(), s.colours.end(), [](const auto& c) { return bool(c); });
+    const bool coefficientRead = s.calibrationCoefficientText->isEmpty() || s.calibrationCoefficient;
+    if (failed == (integersRead && coefficientRead))
+        qFatal("failure and keys read disagree");
+    if (s.calibrationCoefficientText->isEmpty() && s.calibrationCoefficient)
+        qFatal("coefficient without its text");
+    return !failed;
+}
+
+// All the settings keys written in one pass give the file that writing them one by one gives,
+// and each reads back.
+void checkSettingsWrite(const QByteArray& bytes) {
+    static const QList<ProfileFile::Entry> entries = {
+        {u"Fenetre"_s, u"Haut"_s, u"-8"_s},
+        {u"Fenetre"_s, u"Largeur"_s, u"1100"_s},
+        {u"Couleurs"_s, u"CouleurDeFond"_s, u"255"_s},
+        {u"LigneHorizontale"_s, u"Epaisseur"_s, u"3"_s},
+        {u"LigneVerticale"_s, u"Epaisseur"_s, u"12"_s},
+        {u"DernierFichier"_s, u"Nom"_s, u"/home/élise/Łódź.clc"_s},
+        {u"CalibrationImpression"_s, u"DernièreCalibrationComplete"_s, u"0,98"_s},
+        {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"0.98"_s}};
+    QByteArray oneByOne = bytes;
+    for (const ProfileFile::Entry& e : entries)
+        oneByOne = ProfileFile::writeValue(oneByOne, e.section, e.key, e.value);
+    const QByteArray atOnce = ProfileFile::writeValues(bytes, entries);
+    if (atOnce != oneByOne)
+        qFatal("writing the keys in one pass differs from writing them one by one");
+    for (const ProfileFile::Entry& e : entries) {
+        if (ProfileFile::readValue(atOnce, e.section, e.key) != e.value)
+            qFatal("a written key does not read back");
+    }
 }
 
 // A value written into any file reads back, and writing it again changes nothing.
@@ -234,6 +274,7 @@ void TestFileMutation::settingsFile() {
         const QByteArray bytes = mutator.mutate(original);
         loaded += checkSettingsFile(appDir, bytes) ? 1 : 0;
         checkProfileWrite(bytes, sections.at(i % 4), keys.at((i / 4) % 4));
+        checkSettingsWrite(bytes);
     }
     QVERIFY2(loaded > cases / 20 && loaded < cases - cases / 20, qPrintable(QString::number(loaded)));
 }
@@ -256,6 +297,7 @@ void TestFileMutation::severalMegabyteLine() {
         QList<QByteArray> lines = settingsLines;
         lines[at] = lines[at].left(lines[at].indexOf('=') + 1) + huge + '\r';
         checkSettingsFile(appDir, lines.join('\n'));
+        checkSettingsWrite(lines.join('\n'));
     }
 }
 

@@ -257,10 +257,12 @@ void TestNumberRules::errorReportFullStop() {
 }
 
 void TestNumberRules::absurdValuesRefused() {
-    QVERIFY_THROWS_EXCEPTION(Failure, checkClicksPerTurn(151));
-    checkClicksPerTurn(150);
+    QVERIFY_THROWS_EXCEPTION(Failure, checkClicksPerTurn(938));
+    checkClicksPerTurn(937);
     checkClicksPerTurn(-5); // negative counts draw nothing but are no failure
     QVERIFY_THROWS_EXCEPTION(Failure, checkStripImageHeight(1e9));
+    QVERIFY_THROWS_EXCEPTION(Failure, checkStripImageHeight(32767.5));
+    checkStripImageHeight(32767);
     checkStripImageHeight(-1e9);
     QVERIFY_THROWS_EXCEPTION(Failure, checkLabelFontSize(100000));
     QVERIFY_THROWS_EXCEPTION(Failure, checkLineWidth(0));

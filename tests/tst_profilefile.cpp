@@ -22,6 +22,8 @@ template <size_t N> QByteArray bytes(const char (&text)[N]) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(ProfileFile::Entry)
+
 class TestProfileFile : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,10 @@ private slots:
     void writeValue();
     void writtenValueReadsBack_data();
     void writtenValueReadsBack();
+    void severalWritesInOnePass_data();
+    void severalWritesInOnePass();
+    void valueEncodings_data();
+    void valueEncodings();
     void fileHelpers();
     void failedWriteKeepsFile();
 };
@@ -148,6 +154,74 @@ void TestProfileFile::writtenValueReadsBack() {
     const QByteArray twice = ProfileFile::writeValue(once, u"S"_s, u"k"_s, u"w"_s);
     QCOMPARE(ProfileFile::readValue(twice, u"S"_s, u"k"_s), u"w"_s);
     QCOMPARE(twice.size(), once.size() - 2);
+}
+
+// Several keys written in one pass give the file that writing them one by one gives.
+void TestProfileFile::severalWritesInOnePass_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QList<ProfileFile::Entry>>("entries");
+    const QList<ProfileFile::Entry> settings = {
+        {u"Fenetre"_s, u"Haut"_s, u"1"_s},
+        {u"Fenetre"_s, u"Gauche"_s, u"2"_s},
+        {u"Couleurs"_s, u"CouleurDeFond"_s, u"3"_s},
+        {u"LigneHorizontale"_s, u"Epaisseur"_s, u"4"_s},
+        {u"LigneVerticale"_s, u"Epaisseur"_s, u"5"_s},
+        {u"DernierFichier"_s, u"Nom"_s, u"/tmp/Łódź.clc"_s},
+        {u"CalibrationImpression"_s, u"DernièreCalibrationComplete"_s, u"0,9"_s}};
+    QTest::newRow("new file") << QByteArray() << settings;
+    QTest::newRow("some keys and sections there")
+        << QByteArray("; r\r\n[fenetre]\r\nhaut = 9\r\n\r\n[LigneVerticale]\r\nx=1\r\n; fin\r\n") << settings;
+    QTest::newRow("last line without line end") << QByteArray("[Fenetre]\r\nGauche=0") << settings;
+    QTest::newRow("lone CR line ends") << QByteArray("[Couleurs]\rCouleurDeFond=1\r[Fenetre]\r") << settings;
+    QTest::newRow("section twice, only the first counts")
+        << QByteArray("[Fenetre]\r\na=1\r\n[Autre]\r\n[FENETRE]\r\nHaut=7\r\n") << settings;
+    QTest::newRow("section header as last line") << QByteArray("[A]\r\n[Fenetre]") << settings;
+    QTest::newRow("same key twice, spelt differently") << QByteArray("[S]\r\nk=0\r\n")
+                                                       << QList<ProfileFile::Entry>{{u"S"_s, u"k"_s, u"1"_s},
+                                                                                    {u"s"_s, u"K"_s, u"2"_s},
+                                                                                    {u"S"_s, u"n"_s, u"3"_s},
+                                                                                    {u"S"_s, u"N"_s, u"4"_s}};
+    QTest::newRow("new section written twice, around another")
+        << QByteArray("[A]\r\na=1")
+        << QList<ProfileFile::Entry>{{u"B"_s, u"x"_s, u"1"_s}, {u"A"_s, u"y"_s, u"2"_s},
+                                     {u"b"_s, u"z"_s, u"3"_s}, {u"C"_s, u"x"_s, u"4"_s},
+                                     {u"B"_s, u"X"_s, u"5"_s}, {u"a"_s, u"A"_s, u"6"_s}};
+}
+
+void TestProfileFile::severalWritesInOnePass() {
+    QFETCH(QByteArray, before);
+    QFETCH(QList<ProfileFile::Entry>, entries);
+    QByteArray oneByOne = before;
+    for (const ProfileFile::Entry& e : entries)
+        oneByOne = ProfileFile::writeValue(oneByOne, e.section, e.key, e.value);
+    QCOMPARE(ProfileFile::writeValues(before, entries), oneByOne);
+}
+
+// Values Windows-1252 lacks are written in UTF-8; bytes read as UTF-8 only when they are valid
+// UTF-8 for at least one character Windows-1252 lacks. Each value is written as the bytes it is
+// read from.
+void TestProfileFile::valueEncodings_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Windows-1252") << QByteArray("\xe9t\xe9 \x80") << u"été €"_s;
+    QTest::newRow("UTF-8 of a character Windows-1252 lacks")
+        << QByteArray("\xc5\x81\xc3\xb3" "d\xc5\xba") << u"Łódź"_s;
+    QTest::newRow("four-byte UTF-8") << QByteArray("\xf0\x9f\x98\x80") << u"😀"_s;
+    QTest::newRow("UTF-8 of Windows-1252 characters reads as Windows-1252")
+        << QByteArray("\xc3\xa9\xe2\x82\xac") << u"Ã©â‚¬"_s;
+    QTest::newRow("invalid UTF-8") << QByteArray("\xc5\x81\xc5") << u"Å\u0081Å"_s;
+    QTest::newRow("overlong UTF-8") << QByteArray("\xc0\xaf\xc5\x81") << u"À¯Å\u0081"_s;
+    QTest::newRow("UTF-8 of a surrogate") << QByteArray("\xed\xa0\x80") << u"í\u00a0€"_s;
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbf\xc5\x81") << u"\ufeffŁ"_s;
+}
+
+void TestProfileFile::valueEncodings() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, value);
+    const QByteArray file = "[S]\r\nk=" + stored + "\r\n";
+    QCOMPARE(ProfileFile::readValue(file, u"S"_s, u"k"_s), value);
+    // And the value is written as those bytes.
+    QCOMPARE(ProfileFile::writeValue(QByteArray(), u"S"_s, u"k"_s, value), file);
 }
 
 void TestProfileFile::fileHelpers() {

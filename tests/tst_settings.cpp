@@ -1,8 +1,8 @@
 // The settings file: creation at first start, loading key by key, saving at exit.
 
 #include "TestFiles.h"
-#include "base/Failure.h"
 #include "app/Settings.h"
+#include "base/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,14 +97,22 @@ private slots:
     void prepareFailures();
     void loadSettings_data();
     void loadSettings();
-    void loadStopsAtFirstFailure_data();
-    void loadStopsAtFirstFailure();
+    void loadReadsEveryKey_data();
+    void loadReadsEveryKey();
+    void lineWidthsReadAsIntegers();
+    void unreadableFile_data();
+    void unreadableFile();
     void separatorLinesSetting();
     void saveSettings();
     void saveKeepsUnrelatedBytes();
     void saveRecreatesDeletedFile();
     void saveFailures();
-    void saveStopsAtFailingKey();
+    void failedSaveKeepsFile();
+    void unsetKeysKeepStoredBytes();
+    void namesOutsideWindows1252();
+    void checkCanHold_data();
+    void checkCanHold();
+    void hugeFile();
 };
 
 void TestSettings::firstStart() {
@@ -146,7 +156,8 @@ void TestSettings::prepareFailures() {
     // settings file, complete and laid out, stays.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkpath(u"Old.ini/inside"_s));
-    QCOMPARE(failureOf([&] { PrepareSettingsFile(appDirOf(other)); }), u"Accès au fichier refusé"_s);
+    QCOMPARE(failureOf([&] { PrepareSettingsFile(appDirOf(other)); }),
+             u"« %1Old.ini » est un dossier et non un fichier"_s.arg(appDirOf(other)));
     QCOMPARE(readBytes(settingsFilePath(appDirOf(other))), fixture(u"first_start.ini"_s));
 }
 
@@ -207,32 +218,35 @@ void TestSettings::loadSettings() {
         QCOMPARE(s.calibrationCoefficient, coefficient);
 }
 
-void TestSettings::loadStopsAtFirstFailure_data() {
+void TestSettings::loadReadsEveryKey_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<int>("keysSet"); // how many of the 16 texts and values were set, in file order
-    QTest::newRow("no file") << QByteArray() << u"'' n'est pas une valeur entière correcte"_s << 0;
-    QTest::newRow("no Haut") << firstStartWith("Haut=1", "") << u"'' n'est pas une valeur entière correcte"_s
-                             << 0;
-    QTest::newRow("Hauteur not an integer") << firstStartWith("Hauteur=768", "Hauteur=7 68")
-                                            << u"'7 68' n'est pas une valeur entière correcte"_s << 2;
+    QTest::addColumn<QList<int>>("unset"); // of the 16 texts and values, in file order
+    const QString notInteger = u"'%1' n'est pas une valeur entière correcte"_s;
+    const QList<int> integerKeys = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    QTest::newRow("no file") << QByteArray() << notInteger.arg(QString()) << integerKeys;
+    QTest::newRow("no Haut") << firstStartWith("Haut=1", "") << notInteger.arg(QString()) << QList<int>{0};
+    QTest::newRow("Hauteur not an integer")
+        << firstStartWith("Hauteur=768", "Hauteur=7 68") << notInteger.arg(u"7 68"_s) << QList<int>{2};
     QTest::newRow("colour too large") << firstStartWith("CouleurMilieu=$00404080", "CouleurMilieu=$100000000")
-                                      << u"'$100000000' n'est pas une valeur entière correcte"_s << 6;
-    QTest::newRow("line width 0") << firstStartWith("Affichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=8",
-                                                    "Affichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=0")
-                                  << u"L'épaisseur de ligne 0 n'est pas comprise entre 1 et 30"_s << 11;
-    QTest::newRow("line width 31") << firstStartWith("[LigneVerticale]\r\nEpaisseur=8",
-                                                     "[LigneVerticale]\r\nEpaisseur=31")
-                                   << u"L'épaisseur de ligne 31 n'est pas comprise entre 1 et 30"_s << 12;
+                                      << notInteger.arg(u"$100000000"_s) << QList<int>{6};
+    // An empty thickness costs neither the last file nor the calibration values after it.
+    QTest::newRow("line width empty") << firstStartWith("Affichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=8",
+                                                        "Affichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=")
+                                      << notInteger.arg(QString()) << QList<int>{11};
+    QTest::newRow("two keys fail, the first one is reported")
+        << firstStartWith("Largeur=1024", "Largeur=grand")
+               .replace("Epaisseur=8\r\n\r\n[Dernier", "Epaisseur=fin\r\n\r\n[Dernier")
+        << notInteger.arg(u"grand"_s) << QList<int>{3, 12};
     QTest::newRow("coefficient not decimal")
         << firstStartWith("CoefficientCalibrationEnCours=1", "CoefficientCalibrationEnCours=un")
-        << u"'un' n'est pas une valeur en virgule flottante correcte"_s << 16;
+        << u"'un' n'est pas une valeur en virgule flottante correcte"_s << QList<int>{};
 }
 
-void TestSettings::loadStopsAtFirstFailure() {
+void TestSettings::loadReadsEveryKey() {
     QFETCH(QByteArray, file);
     QFETCH(QString, failure);
-    QFETCH(int, keysSet);
+    QFETCH(QList<int>, unset);
     QTemporaryDir dir;
     if (!file.isEmpty())
         writeBytes(settingsFilePath(appDirOf(dir)), file);
@@ -255,8 +269,78 @@ void TestSettings::loadStopsAtFirstFailure() {
                           bool(s.lastFullCalibrationText),
                           bool(s.calibrationCoefficientText)};
     for (int i = 0; i < 16; ++i)
-        QCOMPARE(set[i], i < keysSet);
-    QVERIFY(!s.calibrationCoefficient);
+        QVERIFY2(set[i] == !unset.contains(i), qPrintable(QString::number(i)));
+    if (!file.isEmpty()) {
+        QCOMPARE(s.lastFile, QString());
+        QCOMPARE(s.lastFullCalibrationText, u"1"_s);
+        if (failure.contains(u"virgule"_s))
+            QVERIFY(!s.calibrationCoefficient);
+        else
+            QCOMPARE(s.calibrationCoefficient, 1.0);
+    }
+}
+
+// The two thicknesses are plain integers: a file written with 0 or with more than the spinners
+// show loads as it is, and the spinners bring the value within their range.
+void TestSettings::lineWidthsReadAsIntegers() {
+    QTemporaryDir dir;
+    writeBytes(settingsFilePath(appDirOf(dir)),
+               firstStartWith("[LigneVerticale]\r\nEpaisseur=8", "[LigneVerticale]\r\nEpaisseur=31")
+                   .replace("Epaisseur=8", "Epaisseur=0"));
+    LoadedSettings s;
+    LoadSettings(appDirOf(dir), s);
+    QCOMPARE(s.horizontalLineWidth, 0);
+    QCOMPARE(s.verticalLineWidth, 31);
+}
+
+// A settings file that is there but can't be read says why, and no key is taken from it.
+void TestSettings::unreadableFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("failure"); // %1: the file's path
+    QTest::newRow("folder")
+        << u"folder"_s << u"Les réglages n'ont pas pu être lus : « %1 » est un dossier et non un fichier"_s;
+    QTest::newRow("pipe")
+        << u"pipe"_s
+        << u"Les réglages n'ont pas pu être lus : « %1 » n'est pas un fichier ordinaire (tube, "
+           u"périphérique ou socket)"_s;
+    QTest::newRow("link to an endless device") << u"device"_s
+                                               << u"Les réglages n'ont pas pu être lus : « %1 » n'est pas un "
+                                                  u"fichier ordinaire (tube, périphérique ou "
+                                                  u"socket)"_s;
+    QTest::newRow("link to itself") << u"loop"_s
+                                    << u"Les réglages n'ont pas pu être lus : impossible d'atteindre « %1 » "
+                                       u": trop de liens symboliques (les "
+                                       u"liens forment une boucle)"_s;
+    QTest::newRow("larger than 64 MiB")
+        << u"large"_s
+        << u"Les réglages n'ont pas pu être lus : le fichier « %1 » est trop volumineux (65 Mio, au plus 64 Mio)"_s;
+}
+
+void TestSettings::unreadableFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(appDirOf(dir));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"folder"_s)
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"pipe"_s)
+        QCOMPARE(mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"device"_s)
+        QVERIFY(QFile::link(u"/dev/urandom"_s, path));
+    else if (kind == u"loop"_s)
+        QCOMPARE(symlink(name.constData(), name.constData()), 0);
+    else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kMaxSettingsFileBytes + 1024 * 1024));
+    }
+    LoadedSettings s;
+    QCOMPARE(failureOf([&] { LoadSettings(appDirOf(dir), s); }), failure.arg(path));
+    QVERIFY(!s.top && !s.colours[0] && !s.oneSeparatorLine && !s.horizontalLineWidth && !s.lastFile &&
+            !s.calibrationCoefficientText);
+    // Nothing is written over it at exit.
+    QCOMPARE(failureOf([&] { SaveSettings(appDirOf(dir), someValues()); }),
+             u"Impossible d'écrire dans "_s + path);
 }
 
 void TestSettings::separatorLinesSetting() {
@@ -329,17 +413,14 @@ void TestSettings::saveFailures() {
     QVERIFY(!QFileInfo::exists(missing));
 }
 
-// A write that fails stops SaveSettings at that key: the keys before it are written, the keys
-// after it keep their old values, and the file is never left half-written.
-void TestSettings::saveStopsAtFailingKey() {
+// A save that fails half-way (here, the file size limit of the process, as a full disk would)
+// leaves the file exactly as it was: every key is written in one replacement of the file.
+void TestSettings::failedSaveKeepsFile() {
     QTemporaryDir dir;
     const QString path = settingsFilePath(appDirOf(dir));
     SettingsToSave values = someValues();
-    // The file already holds every value but the last file name and the two calibration texts,
-    // so that only the name makes the file grow.
     QByteArray before = savedFile();
     before.replace("Nom=/home/\xe9lise/Tourelle 4,5.clc", "Nom=");
-    before.replace("Complete=0,987654", "Complete=0,111111");
     before.replace("Epaisseur=12", "Epaisseur=99");
     writeBytes(path, before);
     values.lastFile = QString(4000, u'x');
@@ -348,10 +429,113 @@ void TestSettings::saveStopsAtFailingKey() {
     withFileSizeLimit(rlim_t(before.size() + 100),
                       [&] { failure = failureOf([&] { SaveSettings(appDirOf(dir), values); }); });
     QCOMPARE(failure, u"Impossible d'écrire dans "_s + path);
-    QByteArray expected = before;
-    expected.replace("Epaisseur=99", "Epaisseur=12");
-    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Korvane.ini"_s});
+}
+
+// A key the window leaves unset keeps the bytes the file holds for it, even bytes that don't
+// read as a value, and a missing one stays missing; the others are written as always.
+void TestSettings::unsetKeysKeepStoredBytes() {
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(appDirOf(dir));
+    QByteArray before = fixture(u"first_start.ini"_s);
+    before.replace("Epaisseur=8\r\n\r\n[LigneVerticale]", "Epaisseur=\r\n\r\n[LigneVerticale]");
+    before.replace("CouleurHaut=$00006C00\r\n", "CouleurHaut=vert\r\n");
+    before.replace("Nom=\r\n", "Nom=/home/tir/Tourelle 6.clc\r\n");
+    before.replace("CoefficientCalibrationEnCours=1\r\n", "");
+    writeBytes(path, before);
+
+    SettingsToSave values;
+    values.top = 40;
+    values.colours[Background] = 255;
+    values.verticalLineWidthText = u"5"_s;
+    SaveSettings(appDirOf(dir), values);
+    QByteArray expected = before;
+    expected.replace("Haut=1\r\n", "Haut=40\r\n");
+    expected.replace("CouleurDeFond=$00DFFFFF", "CouleurDeFond=255");
+    expected.replace("[LigneVerticale]\r\nEpaisseur=8", "[LigneVerticale]\r\nEpaisseur=5");
+    QCOMPARE(readBytes(path), expected);
+
+    // Nothing to write: the file is left alone.
+    SaveSettings(appDirOf(dir), SettingsToSave());
+    QCOMPARE(readBytes(path), expected);
+}
+
+// A value Windows-1252 can't hold is kept in UTF-8 and reads back; every other value keeps its
+// Windows-1252 bytes.
+void TestSettings::namesOutsideWindows1252() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave values = someValues();
+    values.lastFile = u"/home/élise/Łódź.clc"_s;
+    values.lastFullCalibrationText = u"0,5 €"_s;
+    SaveSettings(appDirOf(dir), values);
+    const QByteArray bytes = readBytes(settingsFilePath(appDirOf(dir)));
+    QVERIFY(bytes.contains("\r\nNom=" + u"/home/élise/Łódź.clc"_s.toUtf8() + "\r\n"));
+    QVERIFY(bytes.contains("=0,5 \x80\r\n"));
+    LoadedSettings s;
+    LoadSettings(appDirOf(dir), s);
+    QCOMPARE(s.lastFile, u"/home/élise/Łódź.clc"_s);
+    QCOMPARE(s.lastFullCalibrationText, u"0,5 €"_s);
+}
+
+void TestSettings::checkCanHold_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("why"); // empty when the path can be kept
+    QTest::newRow("Windows-1252") << u"/home/élise/Tourelle 4,5 €.clc"_s << QString();
+    QTest::newRow("beyond Windows-1252") << u"/home/Łódź/Ωμέγα 😀.clc"_s << QString();
+    QTest::newRow("2047 characters") << u"/"_s + QString(2046, u'n') << QString();
+    QTest::newRow("blanks inside") << u"/a b\tc.clc"_s << QString();
+    QTest::newRow("line break") << u"/a\nb.clc"_s << u"contient un saut de ligne"_s;
+    QTest::newRow("carriage return") << u"/a\rb.clc"_s << u"contient un saut de ligne"_s;
+    QTest::newRow("NUL") << u"/a"_s + QChar(u'\0') + u"b.clc"_s << u"contient un caractère nul"_s;
+    QTest::newRow("2048 characters") << u"/"_s + QString(2047, u'n')
+                                     << u"est trop long (2048 caractères, au plus 2047)"_s;
+    QTest::newRow("blank at the end") << u"/a.clc "_s << u"commence ou finit par un blanc"_s;
+    QTest::newRow("blank at the start") << u" /a.clc"_s << u"commence ou finit par un blanc"_s;
+    // Windows-1252 text whose bytes read as UTF-8 for a character Windows-1252 lacks ("Å" and the
+    // undefined byte 0x81 make the UTF-8 of "Ł"): neither form reads back.
+    QTest::newRow("Windows-1252 that reads as UTF-8")
+        << u"/\u00c5\u0081.clc"_s << u"ne peut pas y être écrit tel quel"_s;
+}
+
+void TestSettings::checkCanHold() {
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    const QString failure = failureOf([&] { checkSettingsCanHold(path); });
+    if (why.isEmpty()) {
+        QCOMPARE(failure, QString());
+        // And it does: saved, it loads back.
+        QTemporaryDir dir;
+        SettingsToSave values;
+        values.lastFile = path;
+        SaveSettings(appDirOf(dir), values);
+        LoadedSettings s;
+        failureOf([&] { LoadSettings(appDirOf(dir), s); });
+        QCOMPARE(s.lastFile, path);
+    } else {
+        QVERIFY2(failure.contains(u" "_s + why + u" : le fichier de réglages ne pourra pas le retrouver"_s),
+                 qPrintable(failure));
+    }
+}
+
+// A settings file of tens of megabytes (here blank lines and foreign entries around the keys)
+// loads and saves, with every byte around the keys kept.
+void TestSettings::hugeFile() {
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(appDirOf(dir));
+    const QByteArray blanks = QByteArray(20 * 1024 * 1024, '\n');
+    QByteArray entries;
+    for (int i = 0; i < 200000; ++i)
+        entries += "Cle" + QByteArray::number(i) + "=valeur\r\n";
+    const QByteArray before = blanks + fixture(u"first_start.ini"_s) + "[Autre]\r\n" + entries + blanks;
+    writeBytes(path, before);
+    LoadedSettings s;
+    LoadSettings(appDirOf(dir), s);
+    QCOMPARE(s.width, 1024);
+    QCOMPARE(s.calibrationCoefficient, 1.0);
+    SaveSettings(appDirOf(dir), someValues());
+    QCOMPARE(readBytes(path), blanks + savedFile() + "[Autre]\r\n" + entries + blanks);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,11 @@ QString failureOf(const std::function<void()>& action) {
     return u"(no failure)"_s;
 }
 
+// An expected message, with the path in place of its "%1" if it names the file.
+QString withPath(const QString& message, const QString& path) {
+    return message.contains(u"%1"_s) ? message.arg(path) : message;
+}
+
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
@@ -108,6 +115,8 @@ private slots:
     void failedSaveLeavesOldFile();
     void saveFailingHalfWayLeavesOldFile_data();
     void saveFailingHalfWayLeavesOldFile();
+    void drawableCheck_data();
+    void drawableCheck();
 };
 
 void TestTurretFile::readsReferenceFile() {
@@ -233,18 +242,17 @@ void TestTurretFile::refusals_data() {
     QTest::addColumn<QByteArray>("clicks");
     QTest::addColumn<QByteArray>("size");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("150 clicks") << QByteArray("150") << QByteArray("22") << QString();
-    QTest::newRow("151 clicks")
-        << QByteArray("151") << QByteArray("22")
-        << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
+    QTest::newRow("937 clicks") << QByteArray("937") << QByteArray("22") << QString();
+    QTest::newRow("938 clicks")
+        << QByteArray("938") << QByteArray("22")
+        << u"Le nombre de clics par tour de tourelle (938) dépasse le maximum de 937 clics"_s;
     QTest::newRow("two billion clicks")
         << QByteArray("2000000000") << QByteArray("22")
-        << u"Le nombre de clics par tour de tourelle (2000000000) dépasse le maximum de 150 clics"_s;
-    QTest::newRow("size 400") << QByteArray("2") << QByteArray("400") << QString();
-    QTest::newRow("size 401") << QByteArray("2") << QByteArray("401")
-                              << u"La taille de police 401 n'est pas comprise entre 0 et 400"_s;
-    QTest::newRow("size negative") << QByteArray("2") << QByteArray("-1")
-                                   << u"La taille de police -1 n'est pas comprise entre 0 et 400"_s;
+        << u"Le nombre de clics par tour de tourelle (2000000000) dépasse le maximum de 937 clics"_s;
+    // Any font size is read, and written back as it was: drawing it is not the file's concern.
+    QTest::newRow("size 401") << QByteArray("2") << QByteArray("401") << QString();
+    QTest::newRow("size negative") << QByteArray("2") << QByteArray("-1") << QString();
+    QTest::newRow("size huge") << QByteArray("2") << QByteArray("2147483647") << QString();
 }
 
 void TestTurretFile::refusals() {
@@ -256,6 +264,12 @@ void TestTurretFile::refusals() {
     lines[5] = size + '\r';
     const QByteArray bytes = lines.join('\n');
     QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+    if (failure.isEmpty()) {
+        const TurretFileContent c = parseTurretFile(bytes);
+        QCOMPARE(c.fontSize, size.toInt());
+        QCOMPARE(c.rows[0].size(), clicks.toInt());
+        QCOMPARE(serializeTurretFile(c).split('\n').at(5), size + '\r');
+    }
 }
 
 void TestTurretFile::olderLayout() {
@@ -347,10 +361,8 @@ void TestTurretFile::writerRefusesWhatCouldNotBeReadBack_data() {
     QTest::newRow("clicks trailing blank")
         << u"2 "_s << 22 << u"'2 ' n'est pas une valeur entière correcte"_s;
     QTest::newRow("too many clicks")
-        << u"151"_s << 22
-        << u"Le nombre de clics par tour de tourelle (151) dépasse le maximum de 150 clics"_s;
-    QTest::newRow("font size") << u"2"_s << 500
-                               << u"La taille de police 500 n'est pas comprise entre 0 et 400"_s;
+        << u"938"_s << 22
+        << u"Le nombre de clics par tour de tourelle (938) dépasse le maximum de 937 clics"_s;
 }
 
 void TestTurretFile::writerRefusesWhatCouldNotBeReadBack() {
@@ -425,13 +437,20 @@ void TestTurretFile::fixturesRoundTripByteForByte() {
 
 void TestTurretFile::readFailures_data() {
     QTest::addColumn<QString>("relativePath");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("failure"); // %1 stands for the full path
     QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable"_s;
     QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
     QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect"_s;
     QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
-    QTest::newRow("folder") << u"folder"_s << u"Accès au fichier refusé"_s;
+    QTest::newRow("folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
     QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("pipe") << u"pipe.clc"_s
+                          << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;
+    QTest::newRow("link to an endless device")
+        << u"zero.clc"_s << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;
+    QTest::newRow("larger than 8 MiB")
+        << u"large.clc"_s << u"Le fichier « %1 » est trop volumineux (8 388 609 octets, au plus 8 388 608)"_s;
+    QTest::newRow("exactly 8 MiB, read") << u"limit.clc"_s << u"'' n'est pas une valeur entière correcte"_s;
 }
 
 void TestTurretFile::readFailures() {
@@ -440,7 +459,17 @@ void TestTurretFile::readFailures() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     writeBytes(dir.filePath(u"file.clc"_s), fixture(u"reference.clc"_s));
-    QCOMPARE(failureOf([&] { readTurretFileContent(dir.filePath(relativePath)); }), failure);
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"pipe.clc"_s)).constData(), 0600), 0);
+    QVERIFY(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.clc"_s)));
+    // Sparse files of the limit's size and one byte more (a file of NUL bytes is one long line).
+    {
+        QFile large(dir.filePath(u"large.clc"_s));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(kMaxTurretFileBytes + 1));
+        QFile limit(dir.filePath(u"limit.clc"_s));
+        QVERIFY(limit.open(QIODevice::WriteOnly) && limit.resize(kMaxTurretFileBytes));
+    }
+    const QString path = dir.filePath(relativePath);
+    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), withPath(failure, path));
 }
 
 void TestTurretFile::permissionsWhenNotRoot() {
@@ -454,14 +483,15 @@ void TestTurretFile::permissionsWhenNotRoot() {
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }),
              u"Accès au fichier refusé"_s);
 
-    // A folder that may not be written keeps the file it holds.
+    // A folder that may not be written takes no temporary file: the file it holds, which may be
+    // written, is rewritten in place.
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QString failure = failureOf([&] { writeTurretFileContent(path, referenceDocument()); });
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(failure, u"Accès au fichier refusé"_s);
-    QCOMPARE(readBytes(path), QByteArray("old"));
+    QCOMPARE(failure, u"(no failure)"_s);
+    QCOMPARE(readBytes(path), fixture(u"reference.clc"_s));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
@@ -481,7 +511,7 @@ void TestTurretFile::failedSaveLeavesOldFile_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("failure");
     QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("target is a folder") << u"folder"_s << u"Accès au fichier refusé"_s;
+    QTest::newRow("target is a folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
     QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
     QTest::newRow("empty name") << u""_s << u"Nom de fichier incorrect"_s;
     QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect"_s;
@@ -494,7 +524,7 @@ void TestTurretFile::failedSaveLeavesOldFile() {
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     writeBytes(dir.filePath(u"folder/keep.clc"_s), "old");
     const QString path = relativePath.isEmpty() ? QString() : dir.filePath(relativePath);
-    QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }), failure);
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }), withPath(failure, path));
     QCOMPARE(filesIn(dir.path()), (QStringList{u"folder"_s}));
     QCOMPARE(filesIn(dir.filePath(u"folder"_s)), QStringList{u"keep.clc"_s});
     QCOMPARE(readBytes(dir.filePath(u"folder/keep.clc"_s)), QByteArray("old"));
@@ -517,8 +547,8 @@ void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
     writeBytes(path, "old");
 
     TurretFileContent doc = referenceDocument();
-    doc.clicks = u"150"_s;
-    doc.rows[0] = QStringList(150, QString(cellLength, u'x'));
+    doc.clicks = u"937"_s;
+    doc.rows[0] = QStringList(937, QString(cellLength, u'x'));
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -530,9 +560,62 @@ void TestTurretFile::saveFailingHalfWayLeavesOldFile() {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(failure, u"Erreur E/S %1"_s.arg(EFBIG));
+    QCOMPARE(failure, u"Impossible d'écrire « %1 » : le fichier dépasserait la taille maximale permise aux "
+                      u"fichiers de ce programme"_s.arg(path));
     QCOMPARE(readBytes(path), QByteArray("old"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
+}
+
+// The check Open makes before it replaces the document: the failures ApplyStripParameters would
+// give for the file's parameters, in its order, and the height it would give the strip.
+void TestTurretFile::drawableCheck_data() {
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<double>("height"); // when there is no failure
+    const QString notDecimal = u"'%1' n'est pas une valeur en virgule flottante correcte"_s;
+    const QString tooTall = u"La bande demandée serait haute de plus de 32767 pixels : la largeur de la "
+                            u"bande est trop grande pour ce diamètre de barillet"_s;
+    const QString byZero = u"Division par zéro en virgule flottante"_s;
+    QTest::newRow("reference") << u"30"_s << u"20"_s << u"2"_s << QString() << 977 * 20 / (30 * M_PI);
+    QTest::newRow("blank texts take the defaults")
+        << u" "_s << QString() << QString() << QString() << 977 * 20 / (30 * M_PI);
+    QTest::newRow("decimal comma and blanks")
+        << u" 35,5 "_s << u"20.5"_s << u" 937 "_s << QString() << 977 * 20.5 / (35.5 * M_PI);
+    QTest::newRow("width 0 counts as 1") << u"30"_s << u"0"_s << u"0"_s << QString() << 977 / (30 * M_PI);
+    QTest::newRow("tallest strip drawn")
+        << u"0,19"_s << u"20"_s << u"2"_s << QString() << 977 * 20 / (0.19 * M_PI);
+    QTest::newRow("strip too tall") << u"0,18"_s << u"20"_s << u"2"_s << tooTall << 0.0;
+    QTest::newRow("width beyond any drum") << u"30"_s << u"1e9"_s << u"2"_s << tooTall << 0.0;
+    QTest::newRow("clicks no integer")
+        << u"30"_s << u"20"_s << u"2,5"_s << u"'2,5' n'est pas une valeur entière correcte"_s << 0.0;
+    QTest::newRow("too many clicks")
+        << u"30"_s << u"20"_s << u"938"_s
+        << u"Le nombre de clics par tour de tourelle (938) dépasse le maximum de 937 clics"_s << 0.0;
+    QTest::newRow("diameter no number")
+        << u"trente"_s << u"x"_s << u"2"_s << notDecimal.arg(u"trente"_s) << 0.0;
+    QTest::newRow("width no number") << u"30"_s << u"1e999"_s << u"00"_s << notDecimal.arg(u"1e999"_s) << 0.0;
+    QTest::newRow("clicks zero in another form") << u"0"_s << u"20"_s << u"00"_s << byZero << 0.0;
+    QTest::newRow("clicks hexadecimal, no decimal")
+        << u"30"_s << u"20"_s << u"$10"_s << notDecimal.arg(u"$10"_s) << 0.0;
+    QTest::newRow("zero diameter") << u"-0"_s << u"20"_s << u"2"_s << byZero << 0.0;
+}
+
+void TestTurretFile::drawableCheck() {
+    QFETCH(QString, diameter);
+    QFETCH(QString, width);
+    QFETCH(QString, clicks);
+    QFETCH(QString, failure);
+    QFETCH(double, height);
+    TurretFileContent c = referenceDocument();
+    c.diameter = diameter;
+    c.width = width;
+    c.clicks = clicks;
+    QCOMPARE(failureOf([&] { checkTurretContentDrawable(c); }),
+             failure.isEmpty() ? u"(no failure)"_s : failure);
+    if (failure.isEmpty())
+        QCOMPARE(stripImageHeightFor(diameter, width), height);
 }
 
 QTEST_GUILESS_MAIN(TestTurretFile)

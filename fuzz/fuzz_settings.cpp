@@ -1,0 +1,62 @@
+// Settings files: any bytes load key by key (every text key is always read, a failure is the
+// program's failure); writing the keys in one pass gives the file that writing them one by one
+// gives, and every key written reads back.
+#include "FuzzCheck.h"
+#include "app/Settings.h"
+#include "base/Failure.h"
+#include "base/ProfileFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    LoadedSettings loaded;
+    bool failed = false;
+    try {
+        loadSettingsFromBytes(bytes, loaded);
+    } catch (const Failure&) {
+        failed = true;
+    }
+    FUZZ_CHECK(loaded.oneSeparatorLine && loaded.lastFile && loaded.lastFullCalibrationText &&
+               loaded.calibrationCoefficientText);
+    FUZZ_CHECK(loaded.lastFile->size() <= ProfileFile::kMaxValueLength);
+    if (!failed)
+        FUZZ_CHECK(loaded.top && loaded.left && loaded.height && loaded.width && loaded.horizontalLineWidth &&
+                   loaded.verticalLineWidth);
+
+    // The values to write come from the input too, so that odd values meet odd files.
+    const qsizetype half = bytes.size() / 2;
+    const QString oddValue = QString::fromUtf8(bytes.left(qMin<qsizetype>(half, 64)));
+    const QList<ProfileFile::Entry> entries = {
+        {QStringLiteral("Fenetre"), QStringLiteral("Haut"), QStringLiteral("-8")},
+        {QStringLiteral("Couleurs"), QStringLiteral("CouleurDeFond"), QStringLiteral("14680063")},
+        {QStringLiteral("LigneHorizontale"), QStringLiteral("Epaisseur"), QStringLiteral("3")},
+        {QStringLiteral("DernierFichier"), QStringLiteral("Nom"), oddValue},
+        {QStringLiteral("fenetre"), QStringLiteral("HAUT"), QStringLiteral("12")},
+        {QStringLiteral("CalibrationImpression"), QStringLiteral("DernièreCalibrationComplete"),
+         QStringLiteral("0,98")},
+    };
+    QByteArray oneByOne = bytes;
+    for (const ProfileFile::Entry& e : entries)
+        oneByOne = ProfileFile::writeValue(oneByOne, e.section, e.key, e.value);
+    const QByteArray atOnce = ProfileFile::writeValues(bytes, entries);
+    FUZZ_CHECK(atOnce == oneByOne);
+    FUZZ_CHECK(ProfileFile::readValue(atOnce, QStringLiteral("Fenetre"), QStringLiteral("Haut")) ==
+               QStringLiteral("12"));
+    FUZZ_CHECK(ProfileFile::readValue(atOnce, QStringLiteral("Couleurs"), QStringLiteral("CouleurDeFond")) ==
+               QStringLiteral("14680063"));
+
+    // A value the settings file is said to hold reads back as it was.
+    bool holds = true;
+    try {
+        checkSettingsCanHold(oddValue);
+    } catch (const Failure&) {
+        holds = false;
+    }
+    if (holds)
+        FUZZ_CHECK(ProfileFile::readValue(atOnce, QStringLiteral("DernierFichier"), QStringLiteral("Nom")) ==
+                   oddValue);
+    return 0;
+}

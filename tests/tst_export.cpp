@@ -1,0 +1,78 @@
+// "Fichier > Exporter la bande en PDF...": where it stands, when it can be chosen, what it writes.
+#include "MainWindowAccess.h"
+#include "TestFiles.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void entryFollowsCalibration();
+    void enabledWhileThereIsAPicture();
+    void writesTheFile_data();
+    void writesTheFile();
+};
+
+void TestExport::entryFollowsCalibration() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    QMenu* fichier = w.findChild<QMenu*>(u"mnuFichier"_s);
+    QVERIFY(fichier);
+    const QList<QAction*> actions = fichier->actions();
+    QCOMPARE(actions.at(0)->objectName(), u"mnuCalibrerImpression"_s);
+    QCOMPARE(actions.at(1)->objectName(), u"mnuExporterPdf"_s);
+    QCOMPARE(actions.at(1)->text(), u"Exporter la bande en PDF..."_s);
+}
+
+void TestExport::enabledWhileThereIsAPicture() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    auto* exportEntry = control<QAction>(w, "mnuExporterPdf");
+    // The first start draws nothing.
+    QVERIFY(!exportEntry->isEnabled());
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    QVERIFY(exportEntry->isEnabled());
+    // Editing a strip parameter empties the picture.
+    control<QLineEdit>(w, "edtLargeur")->setText(u"25"_s);
+    QVERIFY(!exportEntry->isEnabled());
+    control<QCheckBox>(w, "chkTrameManuelle")->setChecked(true);
+    QVERIFY(exportEntry->isEnabled());
+}
+
+void TestExport::writesTheFile_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << u"bande"_s << u"bande.pdf"_s;
+    QTest::newRow(".pdf") << u"bande.pdf"_s << u"bande.pdf"_s;
+    QTest::newRow(".PDF") << u"bande.PDF"_s << u"bande.PDF"_s;
+    QTest::newRow("other extension") << u"bande.clc"_s << u"bande.clc.pdf"_s;
+}
+
+void TestExport::writesTheFile() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+
+    // A cancelled dialog writes nothing.
+    control<QAction>(w, "mnuExporterPdf")->trigger();
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{u"Korvane.ini"_s});
+    const ScriptedDialogs::Asked asked = f.script.ofKind(u"save"_s).constLast();
+    QCOMPARE(asked.filter, u"Document PDF (*.pdf)"_s);
+    QCOMPARE(asked.proposedName, u"bande.pdf"_s);
+
+    f.script.files << f.path(typed);
+    control<QAction>(w, "mnuExporterPdf")->trigger();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    QVERIFY(readBytes(f.path(written)).startsWith("%PDF-"));
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
