@@ -112,11 +112,14 @@ bool TfrmAide::event(QEvent* e) {
         m_away = next == windowHandle() ? Away::OtherWindow : awayTo(next);
         break;
     }
-    case QEvent::WindowActivate:
-        if (m_away == Away::OtherWindow)
-            runGuarded(this, [this] { FormActivate(); });
+    case QEvent::WindowActivate: {
+        // Reset before reading: a box the reading opens sets where the activation went.
+        const bool fresh = m_away == Away::OtherWindow;
         m_away = Away::OtherWindow;
+        if (fresh)
+            runGuarded(this, [this] { FormActivate(); });
         break;
+    }
     case QEvent::Show:
     case QEvent::Hide:
         // Shown again after being hidden: always a fresh reading.

@@ -40,6 +40,9 @@ public:
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
         QTimer::singleShot(300, &box, [&box] { box.accept(); });
         box.exec();
+        // The window manager gives the activation back to the window the box belonged to.
+        if (parent)
+            parent->window()->activateWindow();
     }
 };
 
