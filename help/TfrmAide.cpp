@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 const QColor kHelpBackground(0xFF, 0xFF, 0xF4); // $00F4FFFF
@@ -72,6 +74,12 @@ TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* 
     buttons->addWidget(btnFermer);
     root->addLayout(buttons);
 
+    // While this window is away, the activation moving on to another window of the program
+    // makes the next coming back a fresh reading, whatever it left for first.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window != windowHandle() && awayTo(window) == Away::OtherWindow)
+            m_away = Away::OtherWindow;
+    });
     connect(btnImprimer, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { btnImprimerClick(); }); });
     connect(btnFermer, &QPushButton::clicked, this,
@@ -82,20 +90,47 @@ TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* 
         move(screen->availableGeometry().center() - rect().center());
 }
 
+TfrmAide::Away TfrmAide::awayTo(const QWindow* window) const {
+    if (!window)
+        return Away::OutsideProgram;
+    for (const QWindow* w = window->transientParent(); w; w = w->transientParent())
+        if (w == windowHandle())
+            return Away::OwnBox;
+    return Away::OtherWindow;
+}
+
 bool TfrmAide::event(QEvent* e) {
     const bool handled = QWidget::event(e);
     // The activation runs when the user comes to this window from another window of the
-    // program, not when a box it opened itself (an error report, say) closes: that would read
-    // the document again, and a document that can't be read would report itself forever.
-    if (e->type() == QEvent::WindowDeactivate) {
-        m_modalOpened = QApplication::activeModalWidget() != nullptr;
-    } else if (e->type() == QEvent::WindowActivate) {
-        if (m_modalOpened)
-            m_modalOpened = false;
-        else
+    // program. It does not run when a box this window opened (an error report, say) closes:
+    // that would read the document again, and a document that can't be read would report
+    // itself forever. Nor when the user comes back from another program straight to it.
+    switch (e->type()) {
+    case QEvent::WindowDeactivate: {
+        // A deactivation with the focus still here says nothing of where it goes.
+        const QWindow* next = QGuiApplication::focusWindow();
+        m_away = next == windowHandle() ? Away::OtherWindow : awayTo(next);
+        break;
+    }
+    case QEvent::WindowActivate: {
+        // Reset before reading: a box the reading opens sets where the activation went.
+        const bool fresh = m_away == Away::OtherWindow;
+        m_away = Away::OtherWindow;
+        if (fresh)
             runGuarded(this, [this] { FormActivate(); });
-    } else if (e->type() == QEvent::KeyPress)
+        break;
+    }
+    case QEvent::Show:
+    case QEvent::Hide:
+        // Shown again after being hidden: always a fresh reading.
+        m_away = Away::OtherWindow;
+        break;
+    case QEvent::KeyPress:
         FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+        break;
+    default:
+        break;
+    }
     return handled;
 }
 
@@ -114,6 +149,11 @@ bool TfrmAide::eventFilter(QObject* watched, QEvent* e) {
 void TfrmAide::FormActivate() {
     RichEdit->clear();
     readRtfFile(ProgramFolders::helpDocumentPath(m_state.AppDir), *RichEdit->document());
+    // The reading wrote through a cursor of its own: bring the view's cursor and both scroll
+    // bars back to the beginning, so that going into the text later does not scroll away.
+    RichEdit->moveCursor(QTextCursor::Start);
+    RichEdit->verticalScrollBar()->setValue(0);
+    RichEdit->horizontalScrollBar()->setValue(0);
     btnFermer->setFocus();
 }
 

@@ -5,6 +5,7 @@
 class ProgramPrinter;
 class QPushButton;
 class QTextEdit;
+class QWindow;
 struct ProgramState;
 
 // The help window, shown without being modal. At every activation it reads the help document
@@ -26,9 +27,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the activation went when this window lost it, updated while it is away.
+    enum class Away {
+        OtherWindow, // another window of the program (or not known): coming back reads again
+        OwnBox,      // a box this window opened, such as an error report
+        OutsideProgram,
+    };
+    Away awayTo(const QWindow* window) const;
+
     const ProgramState& m_state;
     ProgramPrinter& m_printer;
-    bool m_modalOpened = false;
+    Away m_away = Away::OtherWindow;
     QTextEdit* RichEdit = nullptr;
     QPushButton* btnImprimer = nullptr;
     QPushButton* btnFermer = nullptr;
