@@ -567,6 +567,15 @@ void TfrmMain::FormCreate() {
         m_state.CalibrationCoefficientText = *loaded.calibrationCoefficientText;
     if (loaded.calibrationCoefficient)
         m_state.CalibrationCoefficient = *loaded.calibrationCoefficient;
+    // The widths read show from now on, whatever the activation does later.
+    if (loaded.horizontalLineWidth)
+        showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
+    if (loaded.verticalLineWidth)
+        showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
+    // What the settings hold now: at exit, a key that could not be read and has not been changed
+    // since keeps the bytes stored for it.
+    m_settingsLoaded = loaded;
+    m_settingsAtStart = settingsNow();
     if (failure)
         throw *failure;
 
@@ -652,14 +661,16 @@ void TfrmMain::FormActivate() {
     btnMAJBandeEtalonnage->setFocus();
 
     setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));
-    sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
-    UpDownLigneHorizontale->setPosition(m_state.HorizontalLineWidth);
-    sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
-    UpDownLigneVerticale0clic->setPosition(m_state.VerticalLineWidth);
+    // The widths, when the settings gave them (a width that could not be read shows nothing
+    // rather than a made-up value).
+    if (!sttEpaisseurLigneHorizontale->text().isEmpty())
+        showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
+    if (!sttEpaisseurLigneVerticale->text().isEmpty())
+        showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
     shpCoulLigneVertical->setColour(m_state.StripColours[VerticalLine]);
 }
 
-void TfrmMain::FormDestroy() {
+SettingsToSave TfrmMain::settingsNow() const {
     SettingsToSave s;
     const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
     s.top = pos().y();
@@ -675,7 +686,42 @@ void TfrmMain::FormDestroy() {
     s.lastFile = m_state.CurrentFilePath;
     s.lastFullCalibrationText = m_state.LastFullCalibrationText;
     s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
+    return s;
+}
+
+void TfrmMain::FormDestroy() {
+    SettingsToSave s = settingsNow();
+    const SettingsToSave& start = m_settingsAtStart;
+    const LoadedSettings& loaded = m_settingsLoaded;
+    // A value is written when it was read at start or has changed since; any other keeps what
+    // the file holds, so a key that could not be read, or a start that stopped early, never
+    // costs a stored value.
+    const auto keep = [](auto& now, const auto& atStart, bool read) {
+        if (!read && now == atStart)
+            now.reset();
+    };
+    keep(s.top, start.top, loaded.top.has_value());
+    keep(s.left, start.left, loaded.left.has_value());
+    keep(s.height, start.height, loaded.height.has_value());
+    keep(s.width, start.width, loaded.width.has_value());
+    for (int i = 0; i < ColourSlotCount; ++i)
+        keep(s.colours[i], start.colours[i], loaded.colours[i].has_value());
+    // Affichage is read by each activation, not at start: it is written when the box changed.
+    keep(s.separatorLinesShown, start.separatorLinesShown, false);
+    keep(s.oneSeparatorLine, start.oneSeparatorLine, loaded.oneSeparatorLine.has_value());
+    keep(s.horizontalLineWidthText, start.horizontalLineWidthText, loaded.horizontalLineWidth.has_value());
+    keep(s.verticalLineWidthText, start.verticalLineWidthText, loaded.verticalLineWidth.has_value());
+    keep(s.lastFile, start.lastFile, loaded.lastFile.has_value());
+    keep(s.lastFullCalibrationText, start.lastFullCalibrationText,
+         loaded.lastFullCalibrationText.has_value());
+    keep(s.calibrationCoefficientText, start.calibrationCoefficientText,
+         loaded.calibrationCoefficientText.has_value());
     SaveSettings(m_state.SettingsDir, s);
+}
+
+void TfrmMain::showLineWidth(StaticText* text, UpDown* upDown, int32_t width) {
+    text->setText(QString::number(width));
+    upDown->setPosition(width); // the spinner keeps within its range
 }
 
 void TfrmMain::changeEvent(QEvent* e) {

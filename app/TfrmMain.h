@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramState.h"
+#include "app/Settings.h"
 #include "gui/Controls.h"
 #include "render/StripRenderer.h"
 
@@ -183,6 +184,8 @@ private:
     void showNoFileStatus(); // "< pas de fichier >", the path unchanged (New keeps it)
 
     StripScene sceneFor(MarkingDirection direction) const;
+    SettingsToSave settingsNow() const;
+    void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
     void buildLayout();
     void buildMenu();
     void connectReactions();
@@ -203,6 +206,8 @@ private:
     StripScene m_pictureScene;
     bool m_pictureIsFrame = false;
     bool m_activated = false;
+    LoadedSettings m_settingsLoaded;
+    SettingsToSave m_settingsAtStart;
     QColor m_lastDialogColour = Qt::black;
     bool m_fontDialogBold = false;
     bool m_fontDialogItalic = false;

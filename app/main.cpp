@@ -2,6 +2,7 @@
 #include "app/ProgramState.h"
 #include "app/SingleInstance.h"
 #include "app/TfrmMain.h"
+#include "base/FileBytes.h"
 #include "gui/Printer.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(korvane);
+    // A save beyond the file-size limit fails with a message instead of ending the program.
+    FileBytes::ignoreFileSizeSignal();
     QApplication::setApplicationName(QStringLiteral("Korvane"));
 
     // The standard dialogs speak French like the rest of the program.

@@ -93,7 +93,7 @@ void TfrmMain::directionChanged() {
     setTicked(chkTrameManuelle, false);
 
     // Mirror the distances so that each one keeps its click count under the new numbering.
-    const int n = std::min<int32_t>(m_state.ClicksPerTurn, kMaxClicksPerTurn);
+    const int n = std::max(0, std::min(m_state.ClicksPerTurn, SG->colCount() - 1));
     std::array<QStringList, 3> saved;
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= n; ++c)

@@ -1,4 +1,5 @@
 // The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
+#include "app/Settings.h"
 #include "app/TfrmMain.h"
 #include "document/NumberRules.h"
 #include "document/TurretFile.h"
@@ -54,6 +55,7 @@ void TfrmMain::ReadTurretFile(const QString& path) {
     // The whole file is parsed before the document takes anything from it, so a file that can't
     // be read leaves the document as it was.
     const TurretFileContent content = readTurretFileContent(path);
+    checkTurretContentDrawable(content);
     applyTurretContent(content);
 }
 
@@ -135,8 +137,10 @@ void TfrmMain::mnuOuvrirClick() {
     if (!chosen)
         return;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
-    // A file that can't be read leaves the document, the current file and the status as they were.
+    // A file that can't be read, or whose strip could not be drawn, leaves the document, the
+    // current file and the status as they were.
     const TurretFileContent content = readTurretFileContent(path);
+    checkTurretContentDrawable(content);
 
     ClearDocument();
     setPrintEnabled(false);
@@ -172,6 +176,8 @@ void TfrmMain::mnuSauvegarderClick() {
     const TurretFileContent content = currentTurretContent();
     setCurrentFile(target);
     writeTurretFileContent(target, content);
+    // The file is written; say so when the settings file could not keep its name for the next start.
+    checkSettingsCanHold(target);
 }
 
 void TfrmMain::mnuSauvegarderSousClick() {
@@ -188,4 +194,5 @@ void TfrmMain::mnuSauvegarderSousClick() {
     setCurrentFile(target, false);
     writeTurretFileContent(m_state.CurrentFilePath, content);
     showFileStatus();
+    checkSettingsCanHold(target);
 }

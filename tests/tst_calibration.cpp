@@ -1,6 +1,7 @@
 #include "CupsSpooler.h"
 #include "PrintOutput.h"
 #include "WindowFixture.h"
+#include "app/Settings.h"
 #include "base/Cp1252.h"
 #include "base/FileBytes.h"
 #include "print/TfrmCalibration.h"
@@ -432,9 +433,9 @@ void TestCalibration::valuesReachSettingsAtExit() {
             f.press("btnEnregistrer");
         }));
         // Nothing is written before the program ends.
-        QVERIFY(!Cp1252::decode(FileBytes::read(ini)).contains(QStringLiteral("1.4")));
+        QVERIFY(!Cp1252::decode(FileBytes::read(ini, kMaxSettingsFileBytes)).contains(QStringLiteral("1.4")));
         f.window.reset();
-        const QString text = Cp1252::decode(FileBytes::read(ini));
+        const QString text = Cp1252::decode(FileBytes::read(ini, kMaxSettingsFileBytes));
         QVERIFY2(text.contains(QStringLiteral("CoefficientCalibrationEnCours=1.4\r\n")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("DernièreCalibrationComplete=1.39008524495124\r\n")),
                  qPrintable(text));

@@ -110,6 +110,8 @@ private slots:
     void savedFileReadsBack_data();
     void savedFileReadsBack();
     void savedBytes();
+    void namesTheSettingsFileCanHold_data();
+    void namesTheSettingsFileCanHold();
 };
 
 void TestFileCommands::newCommand_data() {
@@ -532,6 +534,36 @@ void TestFileCommands::savedBytes() {
     control<QAction>(w, "mnuSauvegarderSous")->trigger();
     QVERIFY(f.script.errors().isEmpty());
     QCOMPARE(readBytes(f.path(u"exemple.clc"_s)), fixture(u"reference.clc"_s));
+}
+
+void TestFileCommands::namesTheSettingsFileCanHold_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Windows-1252") << u"Sélestat.clc"_s << true;
+    QTest::newRow("beyond Windows-1252") << u"Łódź.clc"_s << true;
+    QTest::newRow("line break") << u"deux\nlignes.clc"_s << false;
+}
+
+void TestFileCommands::namesTheSettingsFileCanHold() {
+    QFETCH(QString, name);
+    QFETCH(bool, kept);
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    f.script.files << f.path(name);
+    control<QAction>(w, "mnuSauvegarderSous")->trigger();
+    // The file is written in every case; a name the settings can't keep is said at once.
+    QVERIFY(QFile::exists(f.path(name)));
+    QCOMPARE(f.script.errors().isEmpty(), kept);
+    f.window.reset();
+    if (kept) {
+        // The next start finds the file again.
+        f.script.asked.clear();
+        TfrmMain& again = f.create();
+        QCOMPARE(again.state().CurrentFilePath, f.path(name));
+        again.FormActivate();
+        QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+        QCOMPARE(control<StaticText>(again, "sttFichier")->text(), name);
+    }
 }
 
 QTEST_MAIN(TestFileCommands)

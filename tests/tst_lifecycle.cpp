@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 #include "app/SingleInstance.h"
+#include "base/Failure.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +102,8 @@ private slots:
     void restartRewritesOlderLayout();
     void restartWithUnreadableLastFile_data();
     void restartWithUnreadableLastFile();
+    void settingsSurviveStartsThatStopEarly_data();
+    void settingsSurviveStartsThatStopEarly();
     void windowBoundsFromSettings_data();
     void windowBoundsFromSettings();
     void windowBoundsSavedAtExit();
@@ -319,6 +322,66 @@ void TestLifecycle::restartWithUnreadableLastFile() {
     QCOMPARE(QFile::exists(last), !content.isEmpty());
     if (!content.isEmpty())
         QCOMPARE(readBytes(last), content);
+}
+
+void TestLifecycle::settingsSurviveStartsThatStopEarly_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("lastFileContent"); // empty: no last file on disk
+    // Every input box cancelled: the clicks field is empty, the activation stops there.
+    QTest::newRow("input boxes cancelled") << QStringList() << QString();
+    QTest::newRow("clicks answer not a number") << QStringList{u"30"_s, u"20"_s, u"beaucoup"_s} << QString();
+    // A last file whose diameter is not a number: the activation stops while applying it.
+    QTest::newRow("last file with a bad diameter")
+        << QStringList()
+        << u"droite => gauche\r\ntrente\r\n20\r\n2\r\nArial\r\n22\r\n\r\n"
+           "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n"_s;
+}
+
+void TestLifecycle::settingsSurviveStartsThatStopEarly() {
+    QFETCH(QStringList, answers);
+    QFETCH(QString, lastFileContent);
+    WindowFixture f;
+    const QString last = f.path(u"tourelle.clc"_s);
+    if (!lastFileContent.isEmpty())
+        writeBytes(last, lastFileContent.toLatin1());
+    const QByteArray stored =
+        settingsWith({{"Nom=", "Nom=" + last.toUtf8()},
+                      {"Derni\xe8reCalibrationComplete=1", "Derni\xe8reCalibrationComplete=1.3901"},
+                      {"CoefficientCalibrationEnCours=1", "CoefficientCalibrationEnCours=1.39"}});
+    writeBytes(f.path(u"Korvane.ini"_s), stored);
+
+    // Three starts in a row that each stop early, each ended by quitting.
+    for (int run = 0; run < 3; ++run) {
+        f.script.inputs = QQueue<QString>();
+        for (const QString& a : answers)
+            f.script.inputs << a;
+        TfrmMain& w = f.create();
+        bool stopped = !f.script.errors().isEmpty();
+        try {
+            w.FormActivate();
+        } catch (const Failure&) {
+            stopped = true;
+        }
+        QVERIFY(stopped || !f.script.errors().isEmpty()); // the start did stop early
+        // Whatever stopped the activation, the stored values were all read...
+        QCOMPARE(w.state().CurrentFilePath, last);
+        QCOMPARE(w.state().CalibrationCoefficientText, u"1.39"_s);
+        QCOMPARE(w.state().CalibrationCoefficient, 1.39);
+        QCOMPARE(w.state().LastFullCalibrationText, u"1.3901"_s);
+        QCOMPARE(control<StaticText>(w, "sttEpaisseurLigneHorizontale")->text(), u"8"_s);
+        QCOMPARE(control<UpDown>(w, "UpDownLigneVerticale0clic")->position(), 8);
+        f.script.asked.clear();
+        f.window.reset();
+    }
+    // ...and are still stored as they were (the colours in the decimal form every exit writes).
+    const QByteArray saved = readBytes(f.path(u"Korvane.ini"_s));
+    for (const QByteArray& line :
+         {QByteArray("\r\nNom=") + last.toUtf8() + "\r\n",
+          QByteArray("\r\nDerni\xe8reCalibrationComplete=1.3901\r\n"),
+          QByteArray("\r\nCoefficientCalibrationEnCours=1.39\r\n"),
+          QByteArray("[LigneHorizontale]\r\nAffichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=8\r\n"),
+          QByteArray("[LigneVerticale]\r\nEpaisseur=8\r\n")})
+        QVERIFY2(saved.contains(line), saved.constData());
 }
 
 void TestLifecycle::windowBoundsFromSettings_data() {
