@@ -1,6 +1,7 @@
 // Time from a key released in the click table to the strip repainted on screen, through the
 // real main window.
 #include "bench/KeyToScreen.h"
+#include "bench/BenchTiming.h"
 
 #include "app/TfrmMain.h"
 #include "gui/ClickTable.h"
@@ -37,12 +38,6 @@ public:
         std::printf("error: %s\n", qPrintable(text));
     }
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 

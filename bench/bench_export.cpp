@@ -8,6 +8,7 @@
 //
 // Run: build-dir/bench_export [rounds]
 
+#include "bench/BenchTiming.h"
 #include "render/PdfExport.h"
 #include "render/StripRenderer.h"
 
@@ -59,19 +60,6 @@ QByteArray crispPrint(const StripScene& scene) {
     paintStrip(painter, scene, kPrintFactor);
     painter.end();
     return bytes;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename Work> double timeMs(Work work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //
 // Run: build-dir/bench_help [rounds]
 
+#include "bench/BenchTiming.h"
 #include "help/RtfReader.h"
 
 #include <QElapsedTimer>
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename F> double timeMs(F&& f) {
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 // The guide's body repeated `times` times inside one document group.
 QByteArray repeated(const QByteArray& rtf, int times) {

@@ -9,6 +9,7 @@
 //
 // Run: build-dir/bench_print [rounds]
 
+#include "bench/BenchTiming.h"
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
 #include "render/StripRenderer.h"
@@ -66,19 +67,6 @@ public:
 private:
     QString m_pdf;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename Work> double timeMs(Work work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 

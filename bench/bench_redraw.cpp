@@ -9,6 +9,7 @@
 //
 // Run: build-dir/bench_redraw [rounds]
 
+#include "bench/BenchTiming.h"
 #include "bench/KeyToScreen.h"
 #include "render/StripRenderer.h"
 
@@ -175,22 +176,6 @@ QImage drawFloor(const DisplayList& list, const QSize& size) {
     }
     painter.end();
     return image;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename Draw> double timeMs(Draw draw) {
-    QElapsedTimer timer;
-    timer.start();
-    const QImage image = draw();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (image.isNull())
-        std::printf("empty picture\n");
-    return ms;
 }
 
 // One full DrawStrip against the bare drawing floor, timed in alternation.
