@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -21,6 +22,11 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(korvane);
+    // The program's picture, a turret drum with its strip, at every size the desktop asks for.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // A save beyond the file-size limit fails with a message instead of ending the program.
     FileBytes::ignoreFileSizeSignal();
     QApplication::setApplicationName(QStringLiteral("Korvane"));
