@@ -8,6 +8,7 @@
 //
 // Run: build-dir/bench_export [rounds]
 
+#include "bench/BenchScenes.h"
 #include "bench/BenchTiming.h"
 #include "render/PdfExport.h"
 #include "render/StripRenderer.h"
@@ -23,30 +24,8 @@
 
 namespace {
 
-constexpr int kClicks = 150;
+using BenchScenes::kClicks;
 constexpr double kPrintFactor = 6.25;
-
-StripScene heaviestStrip() {
-    StripScene scene;
-    scene.width = kStripImageWidth;
-    scene.height = 207;
-    scene.clicks = kClicks;
-    scene.pixelsPerClick = double(kStripImageWidth - 40) / kClicks;
-    scene.direction = MarkingDirection::Leftward;
-    scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
-    scene.separatorLineCount = 2;
-    scene.horizontalLineWidth = 2;
-    scene.verticalLineWidth = 3;
-    for (int c = 1; c <= kClicks; ++c) {
-        const QString suffix = c % 7 == 0    ? QStringLiteral("h")
-                               : c % 11 == 0 ? QStringLiteral("b")
-                                             : QString();
-        scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
-        scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
-        scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
-    }
-    return scene;
-}
 
 QByteArray crispPrint(const StripScene& scene) {
     QByteArray bytes;
@@ -70,7 +49,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
 
-    const StripScene scene = heaviestStrip();
+    const StripScene scene = BenchScenes::worstCase();
     const PdfCaption caption{30.0, 20.0, kClicks, MarkingDirection::Leftward, QStringLiteral("banc.clc")};
     const qsizetype pdfSize = PdfExport::stripPdf(scene, false, caption).size();
     const qsizetype printSize = crispPrint(scene).size();

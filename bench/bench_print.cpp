@@ -9,6 +9,7 @@
 //
 // Run: build-dir/bench_print [rounds]
 
+#include "bench/BenchScenes.h"
 #include "bench/BenchTiming.h"
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
@@ -25,33 +26,10 @@
 
 namespace {
 
-constexpr int kHeight = 207; // drum 30 mm, strip 20 mm
-constexpr int kClicks = 150;
+using BenchScenes::kClicks;
+using BenchScenes::worstCase;
 // A calibration on a 1200 dpi device: 1.39008524495124 at 600 dpi.
 constexpr double kCoefficient = 2 * 1.39008524495124;
-
-StripScene worstCase() {
-    StripScene scene;
-    scene.width = kStripImageWidth;
-    scene.height = kHeight;
-    scene.clicks = kClicks;
-    scene.pixelsPerClick = double(kStripImageWidth - 40) / kClicks;
-    scene.direction = MarkingDirection::Leftward;
-    scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
-    scene.separatorLinesShown = true;
-    scene.separatorLineCount = 2;
-    scene.horizontalLineWidth = 2;
-    scene.verticalLineWidth = 3;
-    for (int c = 1; c <= kClicks; ++c) {
-        const QString suffix = c % 7 == 0    ? QStringLiteral("h")
-                               : c % 11 == 0 ? QStringLiteral("b")
-                                             : QString();
-        scene.rows[0].append(QString::number(900 + 13 * c) + suffix);
-        scene.rows[1].append(QString::number(400 + 7 * c) + suffix);
-        scene.rows[2].append(QString::number(100 + 3 * c) + suffix);
-    }
-    return scene;
-}
 
 // Dialogs that accept every print dialog at once, printing into one PDF file.
 class AcceptingDialogs : public QtDialogs {

@@ -1,3 +1,4 @@
+#include "WorkedStrip.h"
 #include "print/CalibrationPattern.h"
 #include "print/ImagePrinting.h"
 #include "render/StripRenderer.h"
@@ -16,32 +17,11 @@
 // stretched by the same factor puts it, within one device pixel.
 namespace {
 
-constexpr int kW = 977;
-constexpr int kH = 207;
-constexpr int kN = 40;
+using namespace WorkedStrip;
 constexpr double kFactor = 6.25;
 
-constexpr StripColours kColours = {
-    0x00FFFFFF, // background: white
-    0x00FF0000, // top row: blue
-    0x0000A000, // middle row: green
-    0x000000FF, // bottom row: red
-    0x00FF00FF, // separator lines: magenta
-    0x00FFFF00, // "0 clic" line: cyan
-};
-
-QRgb rgbOf(int slot) {
-    return toQColor(kColours[size_t(slot)]).rgb();
-}
-
 StripScene workedExample(MarkingDirection direction) {
-    StripScene scene;
-    scene.width = kW;
-    scene.height = kH;
-    scene.clicks = kN;
-    scene.pixelsPerClick = double(kW - 40) / kN;
-    scene.direction = direction;
-    scene.colours = kColours;
+    StripScene scene = WorkedStrip::scene(direction);
     scene.labelFont = labelFontFor(QStringLiteral("Arial"), 10, true, false);
     scene.horizontalLineWidth = 3;
     scene.verticalLineWidth = 5;

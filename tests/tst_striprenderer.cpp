@@ -1,3 +1,4 @@
+#include "WorkedStrip.h"
 #include "render/StripRenderer.h"
 
 #include <QFontMetrics>
@@ -9,32 +10,10 @@
 // Levels: three rows T 165, M 98, B 29; two rows U 143, Lo 54.
 namespace {
 
-constexpr int kW = 977;
-constexpr int kH = 207;
-constexpr int kN = 40;
-
-// Colours far apart, so that every element is told by its colour alone.
-constexpr StripColours kColours = {
-    0x00FFFFFF, // background: white
-    0x00FF0000, // top row: blue
-    0x0000A000, // middle row: green
-    0x000000FF, // bottom row: red
-    0x00FF00FF, // separator lines: magenta
-    0x00FFFF00, // "0 clic" line: cyan
-};
-
-QRgb rgbOf(int slot) {
-    return toQColor(kColours[size_t(slot)]).rgb();
-}
+using namespace WorkedStrip;
 
 StripScene usualStrip(MarkingDirection direction) {
-    StripScene scene;
-    scene.width = kW;
-    scene.height = kH;
-    scene.clicks = kN;
-    scene.pixelsPerClick = double(kW - 40) / kN;
-    scene.direction = direction;
-    scene.colours = kColours;
+    StripScene scene = WorkedStrip::scene(direction);
     scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
     scene.horizontalLineWidth = 3;
     scene.verticalLineWidth = 1;
