@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "base/FileBytes.h"
 #include "base/ProfileFile.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <QFile>
 #include <QFileInfo>

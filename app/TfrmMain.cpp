@@ -2,7 +2,7 @@
 
 #include "app/Settings.h"
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
 #include "gui/Reactions.h"

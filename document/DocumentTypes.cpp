@@ -1,7 +1,7 @@
 #include "document/DocumentTypes.h"
 
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,7 +2,7 @@
 // change of marking direction and the key released in the click table.
 #include "app/TfrmMain.h"
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "gui/ClickTable.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
 #include "app/Settings.h"
 #include "app/TfrmMain.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "document/TurretFile.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"

@@ -3,7 +3,7 @@
 #include "base/Cp1252.h"
 #include "base/Failure.h"
 #include "base/FileBytes.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 namespace {
 

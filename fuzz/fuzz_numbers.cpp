@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "base/Cp1252.h"
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "print/ImagePrinting.h"
 
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <QLocale>
 #include <QPagedPaintDevice>

@@ -2,7 +2,7 @@
 
 #include "app/ProgramState.h"
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"

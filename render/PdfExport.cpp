@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/FileBytes.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "render/StripRenderer.h"
 
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>

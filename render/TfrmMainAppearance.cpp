@@ -1,7 +1,7 @@
 // The main window's appearance commands: colours, label font, separator lines, line widths,
 // the update button and the survey-frame box.
 #include "app/TfrmMain.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "gui/Dialogs.h"
 
 #include <QCheckBox>

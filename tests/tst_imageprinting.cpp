@@ -1,6 +1,6 @@
 #include "PrintOutput.h"
 #include "base/Failure.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 #include "print/ImagePrinting.h"
 
 #include <QPageLayout>

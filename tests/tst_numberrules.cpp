@@ -2,7 +2,7 @@
 // report's full stop, under a "." and a "," locale.
 #include "base/Failure.h"
 #include "document/DocumentTypes.h"
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "document/NumberRules.h"
+#include "base/NumberRules.h"
 
 #include "base/Failure.h"
 
