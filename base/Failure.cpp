@@ -1,5 +1,7 @@
 #include "base/Failure.h"
 
+#include "base/NumberRules.h"
+
 #include <cerrno>
 
 namespace {
@@ -13,10 +15,7 @@ QString quoted(const QString& text) {
 // A file size as a person reads it: "512 octets", "1,5 Kio", "64 Mio".
 QString sizeText(qint64 bytes) {
     const auto units = [](double value, const QString& unit) {
-        QString number = QString::number(value, 'f', 1);
-        if (number.endsWith(QStringLiteral(".0")))
-            number.chop(2);
-        return number.replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ') + unit;
+        return NumberRules::formatRounded(value, 1) + QLatin1Char(' ') + unit;
     };
     if (bytes < 1024)
         return QStringLiteral("%1 octets").arg(bytes);

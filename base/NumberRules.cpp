@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <string>
+#include <string_view>
 #include <cstdlib>
 #include <locale.h>
 
@@ -108,9 +110,19 @@ int32_t parseInteger(const QString& text) {
     return value;
 }
 
-QChar decimalSeparator() {
+namespace {
+// The locale's own decimal sign, whatever it is ("٫" under Arabic locales).
+QChar localeDecimalSign() {
     const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
+    return point.size() == 1 ? point.front() : QLatin1Char('.');
+}
+} // namespace
+
+QChar decimalSeparator() {
+    // Numbers are shown and stored with "." or ","; a locale whose sign is another one gets ".",
+    // so that every file the program writes reads back under any other locale.
+    const QChar sign = localeDecimalSign();
+    return sign == QLatin1Char(',') ? sign : QLatin1Char('.');
 }
 
 bool tryParseDecimal(const QString& text, QChar separator, double& value) {
@@ -182,6 +194,12 @@ QString NormaliseDecimal(const QString& text, QChar separator) {
     qsizetype at = result.indexOf(QLatin1Char('.'));
     if (at < 0)
         at = result.indexOf(QLatin1Char(','));
+    if (at < 0) {
+        // A number typed with the locale's own sign when that is neither "." nor ",".
+        const QChar sign = localeDecimalSign();
+        if (sign != QLatin1Char('.') && sign != QLatin1Char(','))
+            at = result.indexOf(sign);
+    }
     if (at >= 0)
         result[at] = separator;
     return result;
@@ -191,6 +209,57 @@ QString NormaliseDecimal(const QString& text) {
     return NormaliseDecimal(text, decimalSeparator());
 }
 
+namespace {
+
+// The 15 significant digits of a finite, non-zero value and its decimal exponent, written and
+// read with the locale-independent conversions. When rounding the 15th digit up carries the
+// value past the largest double (±1.7976931348623157E308 gives 1.79769313486232E308), the last
+// digit is rounded toward zero instead, so that every text written reads back as a finite value.
+struct Digits {
+    bool negative = false;
+    std::string mantissa; // 15 digits, the first not 0
+    int exponent = 0;
+};
+
+Digits significantDigits(double value) {
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string_view text(buffer, size_t(written.ptr - buffer));
+    Digits d;
+    size_t i = 0;
+    if (text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const size_t e = text.find('e');
+    for (; i < e; ++i) {
+        if (text[i] != '.')
+            d.mantissa.push_back(text[i]);
+    }
+    size_t k = e + 1;
+    if (text[k] == '+')
+        ++k;
+    std::from_chars(text.data() + k, text.data() + text.size(), d.exponent);
+
+    // The text as it will be read: does it still name a finite value?
+    const std::string check = d.mantissa + "e" + std::to_string(d.exponent - 14);
+    double back = 0.0;
+    const auto read = std::from_chars(check.data(), check.data() + check.size(), back);
+    if (read.ec == std::errc::result_out_of_range && std::fabs(value) > 1.0) {
+        // Step the 15 digits down by one unit of the last place.
+        for (size_t j = d.mantissa.size(); j-- > 0;) {
+            if (d.mantissa[j] != '0') {
+                --d.mantissa[j];
+                break;
+            }
+            d.mantissa[j] = '9';
+        }
+    }
+    return d;
+}
+
+} // namespace
+
 QString formatNumber(double value, QChar separator) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -199,17 +268,11 @@ QString formatNumber(double value, QChar separator) {
     if (value == 0.0)
         return QStringLiteral("0");
     // Round to 15 significant digits first; the exponent of the rounded value decides the form.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);
-    const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
-    const int exponent = scientific.mid(ePos + 1).toInt();
-    const bool negative = scientific.startsWith(QLatin1Char('-'));
-    QString digits = scientific.left(ePos);
-    digits.remove(QLatin1Char('-'));
-    digits.remove(QLatin1Char('.'));
+    const Digits d = significantDigits(value);
+    QString digits = QString::fromLatin1(d.mantissa.data(), qsizetype(d.mantissa.size()));
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
+    const int exponent = d.exponent;
 
     QString out;
     if (exponent >= 15 || std::fabs(value) < 0.00001) {
@@ -227,11 +290,18 @@ QString formatNumber(double value, QChar separator) {
             out = digits.left(intDigits) + separator + digits.mid(intDigits);
         }
     }
-    return negative ? QLatin1Char('-') + out : out;
+    return d.negative ? QLatin1Char('-') + out : out;
 }
 
 QString formatNumber(double value) {
     return formatNumber(value, decimalSeparator());
+}
+
+QString formatRounded(double value, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return formatNumber(value);
+    const double scale = std::pow(10.0, decimals);
+    return formatNumber(double(roundHalfEven(value * scale)) / scale);
 }
 
 long long roundHalfEven(double value) {

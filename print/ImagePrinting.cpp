@@ -3,7 +3,6 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 
-#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <climits>
@@ -36,7 +35,7 @@ int scaledSide(int side, double factor) {
 
 QString millimetres(double devicePixels, int dotsPerInch) {
     const double mm = dotsPerInch > 0 ? devicePixels * 25.4 / dotsPerInch : 0.0;
-    return QString::number(mm, 'f', 1).replace(QLatin1Char('.'), NumberRules::decimalSeparator());
+    return NumberRules::formatRounded(mm, 1);
 }
 
 // Begins the document, lets `draw` paint the page and ends the document whatever happens.

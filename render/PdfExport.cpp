@@ -32,8 +32,9 @@ constexpr double kRulerHeightMm = 9.0;
 constexpr double kCaptionHeightMm = 5.0;
 constexpr double kBelowStripMm = kGapMm + kRulerHeightMm + kGapMm + kCaptionHeightMm;
 
+// Millimetres to a tenth, in the number text the windows show.
 QString millimetres(double value) {
-    return QString::number(value, 'f', 1);
+    return NumberRules::formatRounded(value, 1);
 }
 
 QString numberText(double value) {

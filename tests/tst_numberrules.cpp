@@ -3,10 +3,13 @@
 #include "base/Failure.h"
 #include "document/DocumentTypes.h"
 #include "base/NumberRules.h"
+#include "UnderLocale.h"
 
 #include <QLocale>
 #include <QtTest>
+#include <cfloat>
 #include <cmath>
+#include <numbers>
 
 using namespace NumberRules;
 
@@ -24,7 +27,10 @@ private slots:
     void normalise();
     void numberText_data();
     void numberText();
-    void followsLocaleSeparator();
+    void underRealLocales_data();
+    void underRealLocales();
+    void everyTextReadsBack_data();
+    void everyTextReadsBack();
     void roundsHalfToEven();
     void errorReportFullStop_data();
     void errorReportFullStop();
@@ -207,20 +213,74 @@ void TestNumberRules::numberText() {
     QCOMPARE(formatNumber(value, QLatin1Char('.')), expected);
 }
 
-void TestNumberRules::followsLocaleSeparator() {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QCOMPARE(decimalSeparator(), QLatin1Char(','));
-    QCOMPARE(parseDecimal(NormaliseDecimal(QStringLiteral("30.5"))), 30.5);
-    QCOMPARE(parseDecimal(NormaliseDecimal(QStringLiteral("30,5"))), 30.5);
-    QCOMPARE(formatNumber(2.5), QStringLiteral("2,5"));
+void TestNumberRules::underRealLocales_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("qtPoint"); // what Qt and the C library write there
+    QTest::addColumn<QString>("cPoint");
+    QTest::addColumn<QString>("separator"); // what the program writes there
+    QTest::addColumn<QString>("typed");     // a decimal typed with the locale's own sign
+    QTest::newRow("C") << QByteArray("C.UTF-8") << "." << "." << "." << "67.8";
+    QTest::newRow("French") << QByteArray("fr_FR.UTF-8") << "," << "," << "," << "67,8";
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << "," << "," << "," << "67,8";
+    QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8") << "," << "," << "," << "67,8";
+    // Qt writes U+066B there: the program writes "." so that its files read back elsewhere.
+    QTest::newRow("Egyptian Arabic") << QByteArray("ar_EG.UTF-8") << "\u066B" << "." << "." << "67\u066B8";
+}
+
+// The rules under locales really set for Qt and the C library, as on a user's desktop: the
+// number text must never pick up the C library's separator on its own.
+void TestNumberRules::underRealLocales() {
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, qtPoint);
+    QFETCH(QString, cPoint);
+    QFETCH(QString, separator);
+    QFETCH(QString, typed);
+    const UnderLocale under(locale.constData());
+    QVERIFY2(under.active(qtPoint.toUtf8().constData(), cPoint.toUtf8().constData()),
+             "the locale is not active: is it compiled into LOCPATH?");
+    const QChar sep = separator.front();
+    QCOMPARE(decimalSeparator(), sep);
+
+    // Typed with either mark, or the locale's own sign, a decimal reads the same.
+    for (const QString& text : {typed, QStringLiteral("67.8"), QStringLiteral("67,8"), QStringLiteral(" 67,8 ")})
+        QCOMPARE(parseDecimal(NormaliseDecimal(text)), 67.8);
+
+    // The worked calibration: a 30 mm drum, "1x", a blue line measured at 67,8 mm.
+    const double circumference = 30.0 * std::numbers::pi;
+    const double coefficient = circumference / (parseDecimal(NormaliseDecimal(typed)) / 1.0);
+    const QString text = formatNumber(coefficient);
+    QCOMPARE(text, QStringLiteral("1") + sep + QStringLiteral("39008524495124"));
+    QCOMPARE(parseDecimal(NormaliseDecimal(text)), 1.39008524495124);
+    // The calibration window's step 4 for 38,5 mm and 30 mm, and the figures of the messages.
+    QCOMPARE(formatRounded(38.5 * std::numbers::pi, 2), QStringLiteral("120") + sep + QStringLiteral("95"));
+    QCOMPARE(formatRounded(circumference, 2), QStringLiteral("94") + sep + QStringLiteral("25"));
+    QCOMPARE(formatRounded(294.79999, 1), QStringLiteral("294") + sep + QStringLiteral("8"));
+    QCOMPARE(formatRounded(30.0, 1), QStringLiteral("30"));
+    QCOMPARE(formatNumber(1.02068622078656), QStringLiteral("1") + sep + QStringLiteral("02068622078656"));
+    QCOMPARE(formatNumber(-2.5e-7), QStringLiteral("-2") + sep + QStringLiteral("5E-7"));
     QCOMPARE(formatNumber(1234567.0), QStringLiteral("1234567"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(decimalSeparator(), QLatin1Char('.'));
-    QCOMPARE(parseDecimal(NormaliseDecimal(QStringLiteral("30,5"))), 30.5);
-    QCOMPARE(formatNumber(2.5), QStringLiteral("2.5"));
-    QCOMPARE(formatNumber(1234567.0), QStringLiteral("1234567"));
-    QLocale::setDefault(saved);
+}
+
+void TestNumberRules::everyTextReadsBack_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // The 15th digit of the largest doubles rounds up past the largest double: it is cut instead.
+    QTest::newRow("largest") << DBL_MAX << "1.79769313486231E308";
+    QTest::newRow("largest negative") << -DBL_MAX << "-1.79769313486231E308";
+    QTest::newRow("just below the largest") << 1.7976931348623e308 << "1.7976931348623E308";
+    QTest::newRow("smallest normal") << DBL_MIN << "2.2250738585072E-308";
+    QTest::newRow("smallest subnormal") << 4.9406564584124654e-324 << "4.94065645841247E-324";
+    QTest::newRow("coefficient") << 1.0206862207865633 << "1.02068622078656";
+}
+
+void TestNumberRules::everyTextReadsBack() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(formatNumber(value, QLatin1Char('.')), text);
+    double back = 0.0;
+    QVERIFY(tryParseDecimal(text, QLatin1Char('.'), back));
+    QVERIFY(std::isfinite(back));
+    QVERIFY(std::fabs(back - value) <= std::fabs(value) * 1e-14);
 }
 
 void TestNumberRules::roundsHalfToEven() {
