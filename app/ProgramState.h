@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+#include "print/CalibrationValues.h"
 
 #include <QString>
 #include <cstdint>
@@ -49,7 +50,5 @@ struct ProgramState {
 
     // Printer calibration: device pixels per picture pixel, that value as shown and stored, and
     // the value found by the last complete calibration (shown only).
-    double CalibrationCoefficient = 0.0;
-    QString CalibrationCoefficientText;
-    QString LastFullCalibrationText;
+    CalibrationValues Calibration;
 };

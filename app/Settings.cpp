@@ -4,6 +4,7 @@
 #include "base/FileBytes.h"
 #include "base/ProfileFile.h"
 #include "base/NumberRules.h"
+#include "print/CalibrationValues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,8 +191,25 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     if (!coefficient.isEmpty())
         coefficient = NumberRules::NormaliseDecimal(coefficient);
     out.calibrationCoefficientText = coefficient;
-    if (!coefficient.isEmpty())
-        attempt([&] { out.calibrationCoefficient = NumberRules::parseDecimal(coefficient); });
+    // A stored coefficient that is not a number leaves the coefficient unset (no value is
+    // guessed) and says how to replace it; printing refuses with the same advice meanwhile.
+    double value = 0.0;
+    if (!coefficient.isEmpty()) {
+        if (NumberRules::tryParseDecimal(coefficient, NumberRules::decimalSeparator(), value)) {
+            out.calibrationCoefficient = value;
+        } else {
+            // Named as the file holds it, so that the user recognises it.
+            const Failure unreadable = CalibrationValues::unreadableStoredText(values.at(CoefficientCalibrationEnCours));
+            if (firstFailure) {
+                QString both = firstFailure->message();
+                if (!both.endsWith(u'.'))
+                    both += u'.';
+                firstFailure = Failure(both + u"\n\n"_s + unreadable.message());
+            } else {
+                firstFailure = unreadable;
+            }
+        }
+    }
     if (firstFailure)
         throw *firstFailure;
 }
@@ -233,6 +251,29 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
     } catch (const Failure&) {
         throw Failure::cannotWrite(path);
     }
+}
+
+SettingsToSave settingsToWriteAtExit(const LoadedSettings& loaded, const SettingsToSave& start,
+                                     SettingsToSave s) {
+    const auto keep = [](auto& now, const auto& atStart, bool read) {
+        if (!read && now == atStart)
+            now.reset();
+    };
+    keep(s.top, start.top, loaded.top.has_value());
+    keep(s.left, start.left, loaded.left.has_value());
+    keep(s.height, start.height, loaded.height.has_value());
+    keep(s.width, start.width, loaded.width.has_value());
+    for (int i = 0; i < ColourSlotCount; ++i)
+        keep(s.colours[i], start.colours[i], loaded.colours[i].has_value());
+    keep(s.separatorLinesShown, start.separatorLinesShown, false);
+    keep(s.oneSeparatorLine, start.oneSeparatorLine, loaded.oneSeparatorLine.has_value());
+    keep(s.horizontalLineWidthText, start.horizontalLineWidthText, loaded.horizontalLineWidth.has_value());
+    keep(s.verticalLineWidthText, start.verticalLineWidthText, loaded.verticalLineWidth.has_value());
+    keep(s.lastFile, start.lastFile, loaded.lastFile.has_value());
+    keep(s.lastFullCalibrationText, start.lastFullCalibrationText, loaded.lastFullCalibrationText.has_value());
+    keep(s.calibrationCoefficientText, start.calibrationCoefficientText,
+         loaded.calibrationCoefficientText.has_value());
+    return s;
 }
 
 void checkSettingsCanHold(const QString& path) {

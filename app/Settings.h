@@ -59,6 +59,14 @@ struct SettingsToSave {
     std::optional<QString> calibrationCoefficientText;
 };
 
+// What is written at exit: every value as it is now, except a value that was not read at start
+// (missing or unreadable) and has not changed since, which is left unset so that the file keeps
+// what it holds for it; a start that stopped early or a key that could not be read never costs
+// a stored value. Affichage is read by each activation rather than at start: it is written when
+// it changed.
+SettingsToSave settingsToWriteAtExit(const LoadedSettings& readAtStart, const SettingsToSave& atStart,
+                                     SettingsToSave now);
+
 // Reads the file once, sets the keys that are given in file order (each as the profile writer
 // would: in place, at the end of its section, or in a new section at the end), and replaces the
 // file once, safely; the rest of the file is kept byte for byte. A file deleted meanwhile is

@@ -561,12 +561,8 @@ void TfrmMain::FormCreate() {
         m_state.VerticalLineWidth = *loaded.verticalLineWidth;
     if (loaded.lastFile)
         setCurrentFile(*loaded.lastFile, false); // shown by the activation
-    if (loaded.lastFullCalibrationText)
-        m_state.LastFullCalibrationText = *loaded.lastFullCalibrationText;
-    if (loaded.calibrationCoefficientText)
-        m_state.CalibrationCoefficientText = *loaded.calibrationCoefficientText;
-    if (loaded.calibrationCoefficient)
-        m_state.CalibrationCoefficient = *loaded.calibrationCoefficient;
+    m_state.Calibration.set({loaded.calibrationCoefficient, loaded.calibrationCoefficientText,
+                             loaded.lastFullCalibrationText});
     // The widths read show from now on, whatever the activation does later.
     if (loaded.horizontalLineWidth)
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
@@ -684,39 +680,13 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
     s.verticalLineWidthText = sttEpaisseurLigneVerticale->text();
     s.lastFile = m_state.CurrentFilePath;
-    s.lastFullCalibrationText = m_state.LastFullCalibrationText;
-    s.calibrationCoefficientText = m_state.CalibrationCoefficientText;
+    s.lastFullCalibrationText = m_state.Calibration.lastFullText();
+    s.calibrationCoefficientText = m_state.Calibration.coefficientText();
     return s;
 }
 
 void TfrmMain::FormDestroy() {
-    SettingsToSave s = settingsNow();
-    const SettingsToSave& start = m_settingsAtStart;
-    const LoadedSettings& loaded = m_settingsLoaded;
-    // A value is written when it was read at start or has changed since; any other keeps what
-    // the file holds, so a key that could not be read, or a start that stopped early, never
-    // costs a stored value.
-    const auto keep = [](auto& now, const auto& atStart, bool read) {
-        if (!read && now == atStart)
-            now.reset();
-    };
-    keep(s.top, start.top, loaded.top.has_value());
-    keep(s.left, start.left, loaded.left.has_value());
-    keep(s.height, start.height, loaded.height.has_value());
-    keep(s.width, start.width, loaded.width.has_value());
-    for (int i = 0; i < ColourSlotCount; ++i)
-        keep(s.colours[i], start.colours[i], loaded.colours[i].has_value());
-    // Affichage is read by each activation, not at start: it is written when the box changed.
-    keep(s.separatorLinesShown, start.separatorLinesShown, false);
-    keep(s.oneSeparatorLine, start.oneSeparatorLine, loaded.oneSeparatorLine.has_value());
-    keep(s.horizontalLineWidthText, start.horizontalLineWidthText, loaded.horizontalLineWidth.has_value());
-    keep(s.verticalLineWidthText, start.verticalLineWidthText, loaded.verticalLineWidth.has_value());
-    keep(s.lastFile, start.lastFile, loaded.lastFile.has_value());
-    keep(s.lastFullCalibrationText, start.lastFullCalibrationText,
-         loaded.lastFullCalibrationText.has_value());
-    keep(s.calibrationCoefficientText, start.calibrationCoefficientText,
-         loaded.calibrationCoefficientText.has_value());
-    SaveSettings(m_state.SettingsDir, s);
+    SaveSettings(m_state.SettingsDir, settingsToWriteAtExit(m_settingsLoaded, m_settingsAtStart, settingsNow()));
 }
 
 void TfrmMain::showLineWidth(StaticText* text, UpDown* upDown, int32_t width) {

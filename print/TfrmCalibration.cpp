@@ -350,8 +350,8 @@ void TfrmCalibration::FormActivate() {
     lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                        "maintenant ") +
                                         NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
-    sttLastCalibrComplete->setText(m_state.LastFullCalibrationText);
-    sttCoefCalibrationInUse->setText(m_state.CalibrationCoefficientText);
+    sttLastCalibrComplete->setText(m_state.Calibration.lastFullText());
+    sttCoefCalibrationInUse->setText(m_state.Calibration.coefficientText());
     edtLongueurMesuree->clear();
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
@@ -403,13 +403,13 @@ void TfrmCalibration::btnCalibrerClick() {
     const double q = m / m_zoom;
     if (q == 0.0)
         throw Failure::divisionByZero();
-    m_state.CalibrationCoefficient = m_state.TurretCircumference / q;
-    sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_state.CalibrationCoefficient));
+    m_state.Calibration.set({.coefficient = m_state.TurretCircumference / q});
+    sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_state.Calibration.coefficient()));
     btnVerifierCalibration->setFocus();
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printTestImage(m_state.CalibrationCoefficient))
+    if (printTestImage(m_state.Calibration.coefficient()))
         edtLongueurMesuree->setFocus();
 }
 
@@ -420,17 +420,18 @@ void TfrmCalibration::btnEnregistrerClick() {
     }
     const QString last = trimBlanks(sttLastCalibrComplete->text());
     if (!last.isEmpty())
-        m_state.LastFullCalibrationText = last;
+        m_state.Calibration.set({.lastFullText = last});
     const QString inUse = trimBlanks(sttCoefCalibrationInUse->text());
     if (!inUse.isEmpty()) {
-        m_state.CalibrationCoefficientText = inUse;
-        m_state.CalibrationCoefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse));
+        m_state.Calibration.set({.coefficientText = inUse});
+        m_state.Calibration.set(
+            {.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse))});
     }
     if (!trimBlanks(edtCoefModifieManuellement->text()).isEmpty()) {
         const QString v = NumberRules::NormaliseDecimal(edtCoefModifieManuellement->text());
-        m_state.CalibrationCoefficient = NumberRules::parseDecimal(v);
+        m_state.Calibration.set({.coefficient = NumberRules::parseDecimal(v)});
         edtCoefModifieManuellement->setText(v);
-        m_state.CalibrationCoefficientText = v;
+        m_state.Calibration.set({.coefficientText = v});
     }
     accept();
 }

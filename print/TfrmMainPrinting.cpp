@@ -16,7 +16,8 @@ void TfrmMain::btnImprimerClick() {
     // picture prints nothing (the refusal says to update the drawing).
     const StripScene scene = m_pictureScene;
     const bool frame = m_pictureIsFrame;
-    PrintSceneAtScale(this, m_printer, imaFull->picture().size(), m_state.CalibrationCoefficient,
+    m_state.Calibration.checkStoredTextReadable();
+    PrintSceneAtScale(this, m_printer, imaFull->picture().size(), m_state.Calibration.coefficient(),
                       [&scene, frame](QPainter& painter, double) {
                           if (frame)
                               paintSurveyFrame(painter, scene, 1.0);

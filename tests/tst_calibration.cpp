@@ -151,8 +151,8 @@ void TestCalibration::opening() {
     Calibration f(diameter, clicks);
     if (leftward)
         control<QRadioButton>(*f.window, "rdoDeDroiteAGauche")->click();
-    f.state.LastFullCalibrationText = QStringLiteral("1.2");
-    f.state.CalibrationCoefficientText = QStringLiteral("1.25");
+    f.state.Calibration.set({.lastFullText = QStringLiteral("1.2")});
+    f.state.Calibration.set({.coefficientText = QStringLiteral("1.25")});
 
     QVERIFY(f.open([&] {
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
@@ -279,11 +279,11 @@ void TestCalibration::coefficient() {
 
     QLocale::setDefault(locale);
     Calibration f;
-    QCOMPARE(f.state.CalibrationCoefficient, 1.0);
+    QCOMPARE(f.state.Calibration.coefficient(), 1.0);
     QVERIFY(f.open([&] {
         f.compute(measured, zoomIndex);
         QCOMPARE(f.cal->calibrationZoom(), double(zoomIndex + 1));
-        QCOMPARE(f.state.CalibrationCoefficient, coefficient);
+        QCOMPARE(f.state.Calibration.coefficient(), coefficient);
         QCOMPARE(f.shown("sttCoefCalibrationCalculee"), display);
         const auto messages = f.script.ofKind(QStringLiteral("message"));
         QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
@@ -297,7 +297,7 @@ void TestCalibration::coefficient() {
         if (!display.isEmpty())
             QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnVerifierCalibration"));
         QVERIFY(f.cal->isVisible());
-        QCOMPARE(f.state.CalibrationCoefficientText, QStringLiteral("1"));
+        QCOMPARE(f.state.Calibration.coefficientText(), QStringLiteral("1"));
     }));
 }
 
@@ -311,17 +311,17 @@ void TestCalibration::enterAndEditing() {
         QTest::keyClick(f.length(), Qt::Key_Return);
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnCalibrer"));
         QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
-        QCOMPARE(f.state.CalibrationCoefficient, 1.0);
+        QCOMPARE(f.state.Calibration.coefficient(), 1.0);
         QVERIFY(f.cal->isVisible());
 
         f.press("btnCalibrer");
-        QCOMPARE(f.state.CalibrationCoefficient, 2 * 1.3900852449512358);
+        QCOMPARE(f.state.Calibration.coefficient(), 2 * 1.3900852449512358);
         QVERIFY(!f.shown("sttCoefCalibrationCalculee").isEmpty());
 
         // Any change of the length empties the result shown; the coefficient stays in use.
         QTest::keyClick(f.length(), Qt::Key_Backspace);
         QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
-        QCOMPARE(f.state.CalibrationCoefficient, 2 * 1.3900852449512358);
+        QCOMPARE(f.state.Calibration.coefficient(), 2 * 1.3900852449512358);
     }));
 }
 
@@ -364,9 +364,9 @@ void TestCalibration::save() {
     QFETCH(bool, closed);
 
     Calibration f;
-    f.state.LastFullCalibrationText = QStringLiteral("1.2");
-    f.state.CalibrationCoefficientText = QStringLiteral("1.25");
-    f.state.CalibrationCoefficient = 1.25;
+    f.state.Calibration.set({.lastFullText = QStringLiteral("1.2")});
+    f.state.Calibration.set({.coefficientText = QStringLiteral("1.25")});
+    f.state.Calibration.set({.coefficient = 1.25});
     QVERIFY(f.open([&] {
         if (!measured.isEmpty())
             f.compute(measured);
@@ -379,9 +379,9 @@ void TestCalibration::save() {
         if (!closed)
             QVERIFY(f.script.errors().first().startsWith(
                 QStringLiteral("'x1' n'est pas une valeur en virgule flottante correcte")));
-        QCOMPARE(f.state.LastFullCalibrationText, lastFull);
-        QCOMPARE(f.state.CalibrationCoefficientText, inUseText);
-        QCOMPARE(f.state.CalibrationCoefficient, inUse);
+        QCOMPARE(f.state.Calibration.lastFullText(), lastFull);
+        QCOMPARE(f.state.Calibration.coefficientText(), inUseText);
+        QCOMPARE(f.state.Calibration.coefficient(), inUse);
         QCOMPARE(f.manual()->text(), manualShown);
     }));
 }
@@ -411,9 +411,9 @@ void TestCalibration::closeWithoutSave() {
         QVERIFY(!f.cal->isVisible());
     }));
     // The computed coefficient stays in use; the texts, and so the settings, keep theirs.
-    QCOMPARE(f.state.CalibrationCoefficient, 1.3900852449512358);
-    QCOMPARE(f.state.CalibrationCoefficientText, QStringLiteral("1"));
-    QCOMPARE(f.state.LastFullCalibrationText, QStringLiteral("1"));
+    QCOMPARE(f.state.Calibration.coefficient(), 1.3900852449512358);
+    QCOMPARE(f.state.Calibration.coefficientText(), QStringLiteral("1"));
+    QCOMPARE(f.state.Calibration.lastFullText(), QStringLiteral("1"));
     // No close redraws the strip.
     QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture(), before);
     QVERIFY(f.open([&] {
@@ -543,7 +543,7 @@ void TestCalibration::endToEndThroughSpooler() {
         QTest::keyClick(f.length(), Qt::Key_Return);
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnCalibrer"));
         f.press("btnCalibrer");
-        QVERIFY(f.state.CalibrationCoefficient > 0);
+        QVERIFY(f.state.Calibration.coefficient() > 0);
 
         m_spooler.clearOutput(kQueue);
         f.press("btnVerifierCalibration");
@@ -560,7 +560,7 @@ void TestCalibration::endToEndThroughSpooler() {
     // The main window's print on the same queue, the coefficient left in use, for a 40 mm drum:
     // the survey frame's first and last ticks, the tick run, still lie the calibrated 94.25 mm
     // apart, not 125.66 mm.
-    const double coefficient = f.state.CalibrationCoefficient;
+    const double coefficient = f.state.Calibration.coefficient();
     f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
     control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
     control<QCheckBox>(*f.window, "chkTrameManuelle")->click();

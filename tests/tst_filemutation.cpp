@@ -23,14 +23,20 @@ namespace {
 
 // The messages a damaged file may give.
 bool isProgramMessage(const QString& message) {
-    static const QRegularExpression known(
-        u"\\A(?:'.*' n'est pas une valeur entière correcte"
+    // One of the parsers' messages, the stored coefficient's own, or the first of them followed
+    // by the coefficient's.
+    static const QString parsers =
+        u"(?:'.*' n'est pas une valeur entière correcte"
         u"|'.*' n'est pas une valeur en virgule flottante correcte"
         u"|Le nombre de clics par tour de tourelle \\(-?\\d+\\) dépasse le maximum de 937 clics"
         u"|Division par zéro en virgule flottante"
         u"|La bande demandée serait haute de plus de 32767 pixels : la largeur de la bande est trop "
-        u"grande pour ce diamètre de barillet)\\z"_s,
-        QRegularExpression::DotMatchesEverythingOption);
+        u"grande pour ce diamètre de barillet)"_s;
+    static const QString coefficient =
+        u"(?:Le coefficient d'impression enregistré dans les réglages \\(CoefficientCalibrationEnCours=.*\\) "
+        u"n'est pas un nombre : .*Fichier > Calibrer impression\\.\\.\\..*)"_s;
+    static const QRegularExpression known(u"\\A(?:%1|%2|%1\\.?\\n\\n%2)\\z"_s.arg(parsers, coefficient),
+                                          QRegularExpression::DotMatchesEverythingOption);
     return known.match(message).hasMatch();
 }
 

@@ -4,6 +4,7 @@
 #include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
+#include "base/NumberRules.h"
 #include "app/SingleInstance.h"
 #include "base/Failure.h"
 
@@ -160,7 +161,7 @@ void TestLifecycle::firstStartWindow() {
     QCOMPARE(control<StaticText>(w, "sttEpaisseurLigneVerticale")->text(), u"8"_s);
     QCOMPARE(control<UpDown>(w, "UpDownLigneVerticale0clic")->position(), 8);
     QCOMPARE(control<ColourSwatch>(w, "shpCoulLigneVertical")->colour(), 0x005BEE96);
-    QCOMPARE(w.state().CalibrationCoefficient, 1.0);
+    QCOMPARE(w.state().Calibration.coefficient(), 1.0);
 
     QCOMPARE(w.focusWidget(), control<QPushButton>(w, "btnMAJBandeEtalonnage"));
     w.show();
@@ -365,9 +366,10 @@ void TestLifecycle::settingsSurviveStartsThatStopEarly() {
         QVERIFY(stopped || !f.script.errors().isEmpty()); // the start did stop early
         // Whatever stopped the activation, the stored values were all read...
         QCOMPARE(w.state().CurrentFilePath, last);
-        QCOMPARE(w.state().CalibrationCoefficientText, u"1.39"_s);
-        QCOMPARE(w.state().CalibrationCoefficient, 1.39);
-        QCOMPARE(w.state().LastFullCalibrationText, u"1.3901"_s);
+        // The coefficient's text is kept with the locale's decimal mark.
+        QCOMPARE(w.state().Calibration.coefficientText(), u"1"_s + NumberRules::decimalSeparator() + u"39"_s);
+        QCOMPARE(w.state().Calibration.coefficient(), 1.39);
+        QCOMPARE(w.state().Calibration.lastFullText(), u"1.3901"_s);
         QCOMPARE(control<StaticText>(w, "sttEpaisseurLigneHorizontale")->text(), u"8"_s);
         QCOMPARE(control<UpDown>(w, "UpDownLigneVerticale0clic")->position(), 8);
         f.script.asked.clear();
@@ -378,7 +380,8 @@ void TestLifecycle::settingsSurviveStartsThatStopEarly() {
     for (const QByteArray& line :
          {QByteArray("\r\nNom=") + last.toUtf8() + "\r\n",
           QByteArray("\r\nDerni\xe8reCalibrationComplete=1.3901\r\n"),
-          QByteArray("\r\nCoefficientCalibrationEnCours=1.39\r\n"),
+          QByteArray("\r\nCoefficientCalibrationEnCours=1") + QString(NumberRules::decimalSeparator()).toLatin1() +
+              "39\r\n",
           QByteArray("[LigneHorizontale]\r\nAffichage=1\r\nNbLignesAfficher=1\r\nEpaisseur=8\r\n"),
           QByteArray("[LigneVerticale]\r\nEpaisseur=8\r\n")})
         QVERIFY2(saved.contains(line), saved.constData());

@@ -100,7 +100,7 @@ void TestMainPrinting::stripAtScale() {
     f.grid()->setCell(1, 1, QStringLiteral("100"));
     f.grid()->setCell(40, 1, QStringLiteral("800"));
     control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
-    f.state.CalibrationCoefficient = coefficient;
+    f.state.Calibration.set({.coefficient = coefficient});
     const QImage before = f.ima()->picture();
     QCOMPARE(before.size(), QSize(977, 207));
 
@@ -109,7 +109,7 @@ void TestMainPrinting::stripAtScale() {
     QCOMPARE(pdfPageCount(crisp), 1);
     // Nothing else happens: the picture and the coefficient are as they were.
     QCOMPARE(f.ima()->picture(), before);
-    QCOMPARE(f.state.CalibrationCoefficient, coefficient);
+    QCOMPARE(f.state.Calibration.coefficient(), coefficient);
 
     const QString stretched = f.printStretched(QStringLiteral("stretched"), coefficient);
     const QImage a = renderPdfColour(crisp, kDpi);
@@ -141,7 +141,7 @@ void TestMainPrinting::stripAtScale() {
 
 void TestMainPrinting::surveyFrameTickRun() {
     Printing f;
-    f.state.CalibrationCoefficient = kCalibrated;
+    f.state.Calibration.set({.coefficient = kCalibrated});
     // Rightward, the wide "0 clic" line stands on an inner tick and both ends stay apart.
     control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
     control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
@@ -172,13 +172,13 @@ void TestMainPrinting::refusals() {
     QFETCH(bool, refused);
 
     Printing f;
-    f.state.CalibrationCoefficient = kCalibrated;
+    f.state.Calibration.set({.coefficient = kCalibrated});
     if (why == QLatin1String("zero"))
-        f.state.CalibrationCoefficient = 0.0;
+        f.state.Calibration.set({.coefficient = 0.0});
     else if (why == QLatin1String("emptied"))
         f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("35"));
     else
-        f.state.CalibrationCoefficient = 30.0;
+        f.state.Calibration.set({.coefficient = 30.0});
     if (why == QLatin1String("emptied"))
         QVERIFY(f.ima()->picture().isNull());
 

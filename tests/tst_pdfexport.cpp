@@ -1,9 +1,11 @@
 #include "base/Failure.h"
 #include "render/PdfExport.h"
+#include "UnderLocale.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +89,7 @@ private slots:
     void catalogue_data();
     void catalogue();
     void captionIsText();
+    void numbersOnAFrenchDesktop();
     void tooWide_data();
     void tooWide();
     void unwritable();
@@ -214,6 +217,33 @@ void TestPdfExport::captionIsText() {
     for (const char* expected :
          {"Diamètre 30 mm", "largeur 20 mm", "40 clics par tour", "Vers la droite", "essai.clc", "139"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+// Under fr_FR.UTF-8 the caption and the messages write their figures as the windows do.
+void TestPdfExport::numbersOnAFrenchDesktop() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const UnderLocale french("fr_FR.UTF-8");
+    QVERIFY2(french.active(","), "fr_FR.UTF-8 is not active");
+    const QString path = m_dir.filePath(QStringLiteral("french.pdf"));
+    exportStripPdf(path, scene(38.5, 2.5, 40, MarkingDirection::Rightward), false,
+                   caption(38.5, 2.5, 40, MarkingDirection::Rightward));
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* expected : {"Diamètre 38,5 mm", "largeur 2,5 mm"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+
+    try {
+        exportStripPdf(m_dir.filePath(QStringLiteral("wide.pdf")), scene(90.0, 20.0, 40, MarkingDirection::Rightward),
+                       false, caption(90.0, 20.0, 40, MarkingDirection::Rightward));
+        QFAIL("no failure");
+    } catch (const Failure& failure) {
+        QVERIFY2(failure.message().contains(QRegularExpression(QStringLiteral("\\d,\\d mm"))) &&
+                     !failure.message().contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))),
+                 qPrintable(failure.message()));
+    }
 }
 
 void TestPdfExport::tooWide_data() {

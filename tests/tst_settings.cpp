@@ -2,6 +2,8 @@
 
 #include "TestFiles.h"
 #include "app/Settings.h"
+#include "base/NumberRules.h"
+#include "print/CalibrationValues.h"
 #include "base/Failure.h"
 
 #include <QDir>
@@ -109,6 +111,7 @@ private slots:
     void saveFailures();
     void failedSaveKeepsFile();
     void unsetKeysKeepStoredBytes();
+    void exitPolicy();
     void namesOutsideWindows1252();
     void checkCanHold_data();
     void checkCanHold();
@@ -206,9 +209,11 @@ void TestSettings::loadSettings() {
     LoadedSettings s;
     const QString failure = failureOf([&] { LoadSettings(appDirOf(dir), s); });
     if (coefficient < 0 && !coefficientText.isEmpty())
-        QCOMPARE(failure, u"'%1' n'est pas une valeur en virgule flottante correcte"_s.arg(coefficientText));
+        QCOMPARE(failure, CalibrationValues::unreadableStoredText(coefficientText).message());
     else
         QCOMPARE(failure, QString());
+    // The text is kept normalised: with the locale's own decimal mark.
+    coefficientText.replace(u'.', NumberRules::decimalSeparator());
     QCOMPARE(s.colours[Background], background);
     QCOMPARE(s.oneSeparatorLine, oneLine);
     QCOMPARE(s.calibrationCoefficientText, coefficientText);
@@ -240,7 +245,12 @@ void TestSettings::loadReadsEveryKey_data() {
         << notInteger.arg(u"grand"_s) << QList<int>{3, 12};
     QTest::newRow("coefficient not decimal")
         << firstStartWith("CoefficientCalibrationEnCours=1", "CoefficientCalibrationEnCours=un")
-        << u"'un' n'est pas une valeur en virgule flottante correcte"_s << QList<int>{};
+        << CalibrationValues::unreadableStoredText(u"un"_s).message() << QList<int>{};
+    QTest::newRow("coefficient and a line width fail: both are said")
+        << firstStartWith("CoefficientCalibrationEnCours=1", "CoefficientCalibrationEnCours=un")
+               .replace("Epaisseur=8\r\n\r\n[Dernier", "Epaisseur=fin\r\n\r\n[Dernier")
+        << notInteger.arg(u"fin"_s) + u".\n\n"_s + CalibrationValues::unreadableStoredText(u"un"_s).message()
+        << QList<int>{12};
 }
 
 void TestSettings::loadReadsEveryKey() {
@@ -273,7 +283,7 @@ void TestSettings::loadReadsEveryKey() {
     if (!file.isEmpty()) {
         QCOMPARE(s.lastFile, QString());
         QCOMPARE(s.lastFullCalibrationText, u"1"_s);
-        if (failure.contains(u"virgule"_s))
+        if (failure.contains(u"CoefficientCalibrationEnCours"_s))
             QVERIFY(!s.calibrationCoefficient);
         else
             QCOMPARE(s.calibrationCoefficient, 1.0);
@@ -536,6 +546,35 @@ void TestSettings::hugeFile() {
     QCOMPARE(s.calibrationCoefficient, 1.0);
     SaveSettings(appDirOf(dir), someValues());
     QCOMPARE(readBytes(path), blanks + savedFile() + "[Autre]\r\n" + entries + blanks);
+}
+
+// At exit a value is written when it was read at start or has changed since; anything else is
+// left for the file to keep.
+void TestSettings::exitPolicy() {
+    LoadedSettings loaded;
+    loaded.top = 10;                           // read at start
+    loaded.calibrationCoefficientText = u"1"_s; // read at start
+    SettingsToSave atStart;
+    atStart.top = 10;
+    atStart.left = 0; // could not be read: the window's own value
+    atStart.width = 800;
+    atStart.separatorLinesShown = true;
+    atStart.calibrationCoefficientText = u"1"_s;
+    atStart.lastFile = QString();
+
+    SettingsToSave now = atStart;
+    now.width = 900;                            // changed, though it could not be read
+    now.lastFile = u"/x/a.clc"_s;               // changed
+    const SettingsToSave written = settingsToWriteAtExit(loaded, atStart, now);
+    QCOMPARE(written.top, std::optional<int32_t>(10));
+    QCOMPARE(written.left, std::nullopt);
+    QCOMPARE(written.width, std::optional<int32_t>(900));
+    QCOMPARE(written.separatorLinesShown, std::nullopt);
+    QCOMPARE(written.calibrationCoefficientText, std::optional<QString>(u"1"_s));
+    QCOMPARE(written.lastFile, std::optional<QString>(u"/x/a.clc"_s));
+
+    now.separatorLinesShown = false;
+    QCOMPARE(settingsToWriteAtExit(loaded, atStart, now).separatorLinesShown, std::optional<bool>(false));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
