@@ -74,6 +74,7 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     compact.setPointSize(8);
     setFont(compact);
     move(1, 1);
+    setAcceptDrops(true); // turret files dropped on the window open (dropEvent)
     buildLayout();
     buildMenu();
     connectReactions();

@@ -84,12 +84,11 @@ int main(int argc, char* argv[]) {
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 
     // A file named on the command line opens in place of the last file; files from later starts
-    // and turret files dropped on the window open in the running window.
+    // open in the running window.
     if (!files.isEmpty())
         frmMain.openFromOutside(files.first());
     QObject::connect(&handOver, &FileHandOver::received, &frmMain,
                      [&frmMain](const QStringList& paths) { frmMain.openFromOutside(paths.value(0)); });
-    frmMain.setAcceptDrops(true);
 
     frmMain.show();
     frmMain.activateWindow();
