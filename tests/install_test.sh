@@ -204,9 +204,10 @@ done
 
 # lintian: no error (warnings and notes are shown, not counted).
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+    lintian_status=$?
     cat "$work/lintian.log"
-    check "lintian reports no error" test -z "$(grep '^E: ' "$work/lintian.log")"
+    check "lintian reports no error" test "$lintian_status" -eq 0 -a -z "$(grep '^E: ' "$work/lintian.log")"
 else
     fail "lintian is not installed (bash scripts/setup.sh)"
 fi
