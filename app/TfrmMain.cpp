@@ -1,6 +1,6 @@
 #include "app/TfrmMain.h"
-#include "app/FileHandOver.h"
 
+#include "app/FileHandOver.h"
 #include "app/Settings.h"
 #include "base/Failure.h"
 #include "base/NumberRules.h"

@@ -22,7 +22,22 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     // The desktop entry's name, so that docks and task bars tie the window to its launcher.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.korvane.Korvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVANE_APP_ID));
+
+    Q_INIT_RESOURCE(korvane);
+    // The program's picture, a turret drum with its strip, at every size the desktop asks for.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    // A save beyond the file-size limit fails with a message instead of ending the program.
+    FileBytes::ignoreFileSizeSignal();
+
+    // The standard dialogs speak French like the rest of the program.
+    QTranslator qtFrench;
+    if (qtFrench.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtFrench);
 
     // The turret files named on the command line ("Ouvrir avec", a double click), made absolute
     // here, where the folder they are relative to is known.
@@ -55,21 +70,6 @@ int main(int argc, char* argv[]) {
     } else {
         showErrorReport(nullptr, instance.failure());
     }
-
-    Q_INIT_RESOURCE(korvane);
-    // The program's picture, a turret drum with its strip, at every size the desktop asks for.
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
-    // A save beyond the file-size limit fails with a message instead of ending the program.
-    FileBytes::ignoreFileSizeSignal();
-
-    // The standard dialogs speak French like the rest of the program.
-    QTranslator qtFrench;
-    if (qtFrench.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtFrench);
 
     // The program's shared variables, handed to each window that needs them.
     ProgramState state;
