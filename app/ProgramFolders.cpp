@@ -14,6 +14,12 @@ QString withSeparator(const QString& folder) {
 }
 } // namespace
 
+bool isInstalled(const QString& appDir) {
+    const QDir bin(QDir::cleanPath(appDir));
+    return bin.dirName() == QLatin1String("bin") &&
+           QFileInfo(bin.filePath(QStringLiteral("../share/korvane"))).isDir();
+}
+
 bool canCreateFilesIn(const QString& folder) {
     if (!QFileInfo(folder).isDir())
         return false;
@@ -22,7 +28,7 @@ bool canCreateFilesIn(const QString& folder) {
 }
 
 QString settingsFolder(const QString& appDir, const QString& configDir) {
-    if (canCreateFilesIn(appDir))
+    if (!isInstalled(appDir) && canCreateFilesIn(appDir))
         return withSeparator(appDir);
     const QString config = withSeparator(configDir);
     QDir().mkpath(config);
@@ -38,8 +44,11 @@ QString settingsFolder(const QString& appDir, const QString& configDir) {
 }
 
 QString userConfigFolder() {
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
-           QStringLiteral("Korvane/");
+    // XDG_CONFIG_HOME counts only as an absolute path; otherwise, unset or empty included,
+    // "~/.config" (a relative one would follow the folder the program was started from).
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.config");
+    return withSeparator(QDir::cleanPath(base)) + QStringLiteral("Korvane/");
 }
 
 QString helpDocumentPath(const QString& appDir) {
@@ -54,7 +63,7 @@ QString helpDocumentPath(const QString& appDir) {
 }
 
 QString turretFileFolder(const QString& appDir) {
-    if (canCreateFilesIn(appDir))
+    if (!isInstalled(appDir) && canCreateFilesIn(appDir))
         return withSeparator(appDir);
     // The documents folder is named even on systems where it was never created.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -1,8 +1,10 @@
 #include "app/TfrmMain.h"
 
+#include "app/FileHandOver.h"
 #include "app/Settings.h"
 #include "base/Failure.h"
 #include "base/NumberRules.h"
+#include "document/TurretFile.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
 #include "gui/Reactions.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,6 +74,7 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     compact.setPointSize(8);
     setFont(compact);
     move(1, 1);
+    setAcceptDrops(true); // turret files dropped on the window open (dropEvent)
     buildLayout();
     buildMenu();
     connectReactions();
@@ -735,4 +741,65 @@ void TfrmMain::mnuAideClick() {
 void TfrmMain::mnuAProposClick() {
     if (m_about)
         m_about->exec();
+}
+
+// ---- Files from outside the window: a later start of the program, a drop ----
+
+void TfrmMain::openFromOutside(const QString& path) {
+    const QString file = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!m_activated) {
+        // Before the first activation (a file named on the command line): the activation opens
+        // it in place of the last file.
+        if (!file.isEmpty())
+            setCurrentFile(file, false);
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        // A dialog or an input box is waiting for an answer: it comes to the front, and the file
+        // opens once it is closed.
+        modal->raise();
+        modal->activateWindow();
+        if (!file.isEmpty())
+            QTimer::singleShot(250, this, [this, file] { openFromOutside(file); });
+        return;
+    }
+    if (file.isEmpty())
+        return;
+    // The steps of "Ouvrir..." once its dialog has given the file, with the same messages: a
+    // file that can't be read leaves the document as it was.
+    guarded([this, file] {
+        const TurretFileContent content = readTurretFileContent(file);
+        checkTurretContentDrawable(content);
+        ClearDocument();
+        setPrintEnabled(false);
+        emptyDistanceRows();
+        setCurrentFile(file, false);
+        applyTurretContent(content);
+        setPrintEnabled(true);
+        ApplyStripParameters();
+        RedrawStrip();
+        showFileStatus();
+        if (m_state.LegacyFormatLoaded) {
+            WriteTurretFile(m_state.CurrentFilePath);
+            m_state.LegacyFormatLoaded = false;
+        }
+        setTicked(chkTrameManuelle, false);
+    });
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* e) {
+    if (!droppedTurretFile(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* e) {
+    const QString file = droppedTurretFile(e->mimeData());
+    if (file.isEmpty())
+        return;
+    e->acceptProposedAction();
+    // Opened once the drop is over, so that the program the file came from is not kept waiting.
+    QMetaObject::invokeMethod(this, [this, file] { openFromOutside(file); }, Qt::QueuedConnection);
 }

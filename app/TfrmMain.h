@@ -108,7 +108,16 @@ public:
     // The status text shown when no turret file is current: "< pas de fichier >".
     QString statusNoFile() const;
 
+    // ---- Files from outside the window (app/) ----
+    // A turret file handed over by a later start of the program or dropped on the window: the
+    // window comes to the front (un-minimised) and opens it as "Ouvrir..." does. An empty path
+    // only brings the window forward. Before the first activation, the file takes the place of the
+    // last file, which the activation opens.
+    void openFromOutside(const QString& path);
+
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -59,7 +59,8 @@ TfrmAbout::TfrmAbout(const ProgramState& state, QWidget* parent) : QDialog(paren
         new QLabel(QStringLiteral("Bande d'étalonnage de tourelle de hausse, imprimée à la taille "
                                   "exacte du barillet grâce à la calibration de l'imprimante.\n"
                                   "Relevez vos distances au tir, imprimez la bande, enroulez-la "
-                                  "autour de la tourelle."),
+                                  "autour de la tourelle.\n"
+                                  "Logiciel libre sous licence GNU GPL, version 3 ou ultérieure."),
                    panel);
     comments->setObjectName(QStringLiteral("Comments"));
     comments->setWordWrap(true);

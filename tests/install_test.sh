@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built program into a scratch prefix and uses it as a desktop user would: the
-# desktop entry and the metainfo validate, the program keeps its settings in the user's
-# configuration folder when its own folder is read-only and reads them back at the next start,
-# the help is found in the data folder, and the Debian package holds all of it and names what
-# it depends on.
+# desktop entry and the metainfo validate, turret files get their own type, the program keeps its
+# settings in the user's configuration folder (even run by a user who could write into the
+# prefix) and reads them back at the next start, the help is found in the data folder, and the
+# Debian package holds all of it, names what it depends on and passes lintian without an error.
 #
 # Usage: install_test.sh <build folder> <source folder> <tst_programfolders executable>
 set -uo pipefail
@@ -53,6 +53,9 @@ installed=(
     share/applications/$app_id.desktop
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/korvane.svg
+    share/mime/packages/$app_id.xml
+    share/doc/korvane/copyright
+    share/doc/korvane/changelog.Debian.gz
 )
 for size in 16 32 48 64 128 256; do installed+=("share/icons/hicolor/${size}x${size}/apps/korvane.png"); done
 for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
@@ -65,6 +68,52 @@ check "the metainfo launches the desktop entry" \
     "$prefix/share/metainfo/$app_id.metainfo.xml"
 check "the help is found in the data folder" \
     env KORVANE_INSTALLED_PREFIX="$prefix" QT_QPA_PLATFORM=offscreen "$folders_test" helpDocumentInInstalledTree
+desktop=$prefix/share/applications/$app_id.desktop
+check "the desktop entry passes the file to open" grep -qx 'Exec=korvane %f' "$desktop"
+check "the desktop entry opens turret files" grep -qx 'MimeType=application/x-korvane-turret;' "$desktop"
+main_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' |
+    grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility')
+check "the desktop entry names one main category" test "$main_categories" -eq 1
+check "the copyright file names the licence" \
+    grep -q '^License: GPL-3.0-or-later' "$prefix/share/doc/korvane/copyright"
+check "the copyright file points to the common licence text" \
+    grep -q '/usr/share/common-licenses/GPL-3' "$prefix/share/doc/korvane/copyright"
+check "the changelog is for this version" \
+    sh -c "gzip -dc '$prefix/share/doc/korvane/changelog.Debian.gz' | head -n 1 | grep -q '^korvane (1.4.0) '"
+
+# The desktop learns the turret files' type from the installed package definition.
+if update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1; then
+    printf '30\r\n20\r\n3\r\n' >"$work/tir.clc"
+    type=$(cd "$work" && env XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/no-data-home" \
+        xdg-mime query filetype tir.clc 2>&1)
+    check "xdg-mime gives the turret files' type (got '$type')" test "$type" = application/x-korvane-turret
+else
+    cat "$work/mime.log"
+    fail "update-mime-database"
+fi
+
+# --- Run by a user who may write into the prefix (root, for the packaged program) ----------------
+# Installed, the program keeps its settings in that user's configuration folder all the same.
+writer_home=$work/writer
+mkdir -p "$writer_home/run"
+touch "$work/before-writer"
+chmod 700 "$writer_home/run"
+env -i PATH=/usr/bin:/bin HOME="$writer_home" XDG_RUNTIME_DIR="$writer_home/run" QT_QPA_PLATFORM=offscreen \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    "$prefix/bin/korvane" >"$work/writer.log" 2>&1 &
+writer=$!
+pids+=("$writer")
+for ((i = 0; i < 600; i++)); do
+    [ -s "$writer_home/.config/Korvane/Korvane.ini" ] && break
+    kill -0 "$writer" 2>/dev/null || break
+    sleep 0.1
+done
+check "run by a user who may write there, the settings go to the configuration folder" \
+    cmp -s "$writer_home/.config/Korvane/Korvane.ini" "$source/tests/data/first_start.ini"
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+check "run by a user who may write there, nothing is written into the prefix" \
+    test -z "$(find "$prefix" -newer "$work/before-writer" -print -quit)"
 
 # --- Run as a user who cannot write into the program's folder ------------------------------------
 home=$work/home
@@ -140,6 +189,7 @@ info=$(dpkg-deb -I "$deb")
 echo "$info"
 depends=$(sed -n 's/^ Depends: //p' <<<"$info" | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 check "Package: korvane" grep -qx " Package: korvane" <<<"$info"
+check "the package names a maintainer" grep -qE "^ Maintainer: .+ <.+@.+>$" <<<"$info"
 check "Version: 1.4.0" grep -qx " Version: 1.4.0" <<<"$info"
 for needed in fonts-liberation2 qt6-translations-l10n; do
     check "depends on $needed" grep -qx "$needed" <<<"$depends"
@@ -151,5 +201,15 @@ for lib in $(readelf -d "$prefix/bin/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]
     [ -n "$owner" ] || owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n 1 | cut -d: -f1)
     check "depends on $owner for $lib" grep -qx "$owner" <<<"$depends"
 done
+
+# lintian: no error (warnings and notes are shown, not counted).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+    lintian_status=$?
+    cat "$work/lintian.log"
+    check "lintian reports no error" test "$lintian_status" -eq 0 -a -z "$(grep '^E: ' "$work/lintian.log")"
+else
+    fail "lintian is not installed (bash scripts/setup.sh)"
+fi
 
 finish

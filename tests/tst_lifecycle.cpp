@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,7 +120,10 @@ private slots:
     void quitAsksNoQuestion_data();
     void quitAsksNoQuestion();
     void secondInstanceRefused();
-    void staleLockTakenOver();
+    void lockTakenOver_data();
+    void lockTakenOver();
+    void lockUnavailable_data();
+    void lockUnavailable();
 };
 
 void TestLifecycle::firstStartCreatesSettingsFile() {
@@ -583,19 +588,92 @@ void TestLifecycle::secondInstanceRefused() {
     QVERIFY(next.acquired());
 }
 
-void TestLifecycle::staleLockTakenOver() {
-    // A lock left behind by a copy that is no longer running, as after a crash.
-    QProcess gone;
-    gone.start(u"true"_s, {});
-    QVERIFY(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    QVERIFY(gone.waitForFinished());
+// Whatever stands at the lock's place without a running copy holding it is taken over: the start
+// goes on, and the lock file then names this process.
+void TestLifecycle::lockTakenOver_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("left by a copy that is gone, as after a crash") << u"stale"_s;
+    QTest::newRow("naming a running process that holds no lock") << u"running"_s;
+    QTest::newRow("empty file") << u"empty"_s;
+    QTest::newRow("garbage") << u"garbage"_s;
+    QTest::newRow("read-only file") << u"readonly"_s;
+    QTest::newRow("empty folder") << u"folder"_s;
+    QTest::newRow("named pipe") << u"fifo"_s;
+    QTest::newRow("link to nowhere") << u"link"_s;
+}
 
+void TestLifecycle::lockTakenOver() {
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString lock = dir.filePath(u"Korvane.lock"_s);
-    writeBytes(lock, QByteArray::number(pid) + "\nkorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    if (kind == u"stale") {
+        QProcess gone;
+        gone.start(u"true"_s, {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        writeBytes(lock, QByteArray::number(pid) + "\nkorvane\n" + host + "\n");
+    } else if (kind == u"running") {
+        writeBytes(lock, QByteArray::number(QCoreApplication::applicationPid()) + "\nkorvane\n" + host + "\n");
+    } else if (kind == u"empty") {
+        writeBytes(lock, QByteArray());
+    } else if (kind == u"garbage") {
+        writeBytes(lock, QByteArray::fromHex("ff0017") + " not a lock\n");
+    } else if (kind == u"readonly") {
+        writeBytes(lock, "1\n");
+        QFile::setPermissions(lock, QFileDevice::ReadOwner);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == u"fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(dir.filePath(u"nowhere/Korvane.lock"_s), lock));
+    }
+
+    {
+        SingleInstance instance(lock);
+        QCOMPARE(instance.outcome(), SingleInstance::Outcome::Acquired);
+        QVERIFY(instance.failure().isEmpty());
+        QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+        QCOMPARE(readBytes(lock), QByteArray::number(QCoreApplication::applicationPid()) + "\n");
+        // Held now: the next start finds this copy running.
+        SingleInstance second(lock);
+        QCOMPARE(second.outcome(), SingleInstance::Outcome::HeldByAnother);
+    }
+    QVERIFY(!QFileInfo::exists(lock));
+}
+
+// No lock can be made: the start goes on without one, and says why in French.
+void TestLifecycle::lockUnavailable_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder with files in it") << u"folder"_s << u"un dossier non vide porte ce nom"_s;
+    QTest::newRow("its folder is a file") << u"notdir"_s << u"le dossier n'existe pas"_s;
+}
+
+void TestLifecycle::lockUnavailable() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString lock = dir.filePath(u"Korvane.lock"_s);
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(lock));
+        writeBytes(lock + u"/somebody's.txt"_s, "keep me");
+    } else {
+        writeBytes(dir.filePath(u"run"_s), "a file");
+        lock = dir.filePath(u"run/Korvane.lock"_s);
+    }
+
     SingleInstance instance(lock);
-    QVERIFY(instance.acquired());
+    QCOMPARE(instance.outcome(), SingleInstance::Outcome::Unavailable);
+    QVERIFY(!instance.acquired());
+    QCOMPARE(instance.failure(),
+             u"Le verrou « %1 » n'a pas pu être créé (%2). Le programme démarre quand même, sans pouvoir "
+             "vérifier qu'il n'est pas déjà lancé."_s.arg(lock, reason));
+    // What was there is left alone.
+    if (kind == u"folder")
+        QCOMPARE(readBytes(lock + u"/somebody's.txt"_s), QByteArray("keep me"));
 }
 
 QTEST_MAIN(TestLifecycle)

@@ -63,6 +63,8 @@ private slots:
     void settingsFolder_data();
     void settingsFolder();
     void settingsFolderSeededOnce();
+    void isInstalled_data();
+    void isInstalled();
     void userConfigFolder_data();
     void userConfigFolder();
     void helpDocumentPath_data();
@@ -145,24 +147,33 @@ void TestProgramFolders::canCreateFilesIn() {
 }
 
 void TestProgramFolders::settingsFolder_data() {
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QByteArray>("beside");
     QTest::addColumn<bool>("inConfig");
     QTest::addColumn<QByteArray>("seeded");
     const QByteArray ini = "[Fenetre]\r\nHaut=7\r\n";
-    QTest::newRow("writable, no settings yet") << true << QByteArray() << false << QByteArray();
-    QTest::newRow("writable, settings beside") << true << ini << false << QByteArray();
-    QTest::newRow("read-only, no settings beside") << false << QByteArray() << true << QByteArray();
-    QTest::newRow("read-only, settings beside") << false << ini << true << ini;
+    QTest::newRow("writable, no settings yet") << false << true << QByteArray() << false << QByteArray();
+    QTest::newRow("writable, settings beside") << false << true << ini << false << QByteArray();
+    QTest::newRow("read-only, no settings beside") << false << false << QByteArray() << true << QByteArray();
+    QTest::newRow("read-only, settings beside") << false << false << ini << true << ini;
+    // Installed, the program's folder is never used, even by a user who may write there (root).
+    QTest::newRow("installed, writable") << true << true << QByteArray() << true << QByteArray();
+    QTest::newRow("installed, writable, settings beside") << true << true << ini << true << ini;
+    QTest::newRow("installed, read-only") << true << false << QByteArray() << true << QByteArray();
 }
 
 void TestProgramFolders::settingsFolder() {
+    QFETCH(bool, installed);
     QFETCH(bool, writable);
     QFETCH(QByteArray, beside);
     QFETCH(bool, inConfig);
     QFETCH(QByteArray, seeded);
     SKIP_UNLESS_READ_ONLY_ENFORCED(writable);
+    if (installed)
+        QVERIFY(QDir().mkpath(m_tmp->filePath(u"share/korvane"_s)));
     const QString appDir = makeAppDir(writable, beside);
+    const QStringList inBin = QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     // The configuration folder and its parents do not exist yet.
     const QString configDir = m_tmp->filePath(u"home/.config/Korvane"_s);
 
@@ -170,6 +181,8 @@ void TestProgramFolders::settingsFolder() {
 
     QCOMPARE(folder, inConfig ? configDir + u'/' : appDir);
     QCOMPARE(QFileInfo(configDir).isDir(), inConfig);
+    // Nothing was written beside the executable.
+    QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), inBin);
     if (!inConfig)
         return;
     QVERIFY(ProgramFolders::canCreateFilesIn(folder));
@@ -201,11 +214,44 @@ void TestProgramFolders::settingsFolderSeededOnce() {
     QCOMPARE(readBytes(settings), own);
 }
 
+void TestProgramFolders::isInstalled_data() {
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("dataDir");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("bin with share/korvane beside") << u"usr/bin"_s << u"usr/share/korvane"_s << true;
+    QTest::newRow("bin of a scratch prefix") << u"prefix/bin"_s << u"prefix/share/korvane"_s << true;
+    QTest::newRow("bin without the data folder") << u"usr/bin"_s << u"usr/share/other"_s << false;
+    QTest::newRow("a build folder") << u"src/build"_s << u"src/share/korvane"_s << false;
+    QTest::newRow("an unpacked copy") << u"Korvane"_s << QString() << false;
+    QTest::newRow("share/korvane a file, not a folder") << u"usr/bin"_s << u"usr/share/korvane:file"_s << false;
+}
+
+void TestProgramFolders::isInstalled() {
+    QFETCH(QString, appDir);
+    QFETCH(QString, dataDir);
+    QFETCH(bool, expected);
+    const QString root = m_tmp->path() + u'/';
+    QVERIFY(QDir().mkpath(root + appDir));
+    if (dataDir.endsWith(u":file"_s)) {
+        dataDir.chop(5);
+        QVERIFY(QDir().mkpath(QFileInfo(root + dataDir).path()));
+        QVERIFY(writeBytes(root + dataDir, "x"));
+    } else if (!dataDir.isEmpty()) {
+        QVERIFY(QDir().mkpath(root + dataDir));
+    }
+    QCOMPARE(ProgramFolders::isInstalled(root + appDir + u'/'), expected);
+    QCOMPARE(ProgramFolders::isInstalled(root + appDir), expected);
+}
+
 void TestProgramFolders::userConfigFolder_data() {
     QTest::addColumn<QString>("xdgConfigHome");
     QTest::addColumn<QString>("expected");
     QTest::newRow("default") << QString() << u"HOME/.config/Korvane/"_s;
     QTest::newRow("XDG_CONFIG_HOME") << u"HOME/conf"_s << u"HOME/conf/Korvane/"_s;
+    // Only an absolute path counts; any other would follow the folder the program starts in.
+    QTest::newRow("relative XDG_CONFIG_HOME") << u"relcfg"_s << u"HOME/.config/Korvane/"_s;
+    QTest::newRow("relative XDG_CONFIG_HOME with ./") << u"./conf"_s << u"HOME/.config/Korvane/"_s;
+    QTest::newRow("empty XDG_CONFIG_HOME") << u"(empty)"_s << u"HOME/.config/Korvane/"_s;
 }
 
 void TestProgramFolders::userConfigFolder() {
@@ -215,6 +261,8 @@ void TestProgramFolders::userConfigFolder() {
     qputenv("HOME", home.toLocal8Bit());
     if (xdgConfigHome.isNull())
         qunsetenv("XDG_CONFIG_HOME");
+    else if (xdgConfigHome == u"(empty)")
+        qputenv("XDG_CONFIG_HOME", QByteArray());
     else
         qputenv("XDG_CONFIG_HOME", QString(xdgConfigHome).replace(u"HOME"_s, home).toLocal8Bit());
     QCOMPARE(ProgramFolders::userConfigFolder(), expected.replace(u"HOME"_s, home));
@@ -258,15 +306,18 @@ void TestProgramFolders::helpDocumentInInstalledTree() {
 }
 
 void TestProgramFolders::turretFileFolder_data() {
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<bool>("documentsExists");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("writable folder") << true << true << u"bin/"_s;
-    QTest::newRow("read-only, documents folder") << false << true << u"home/Documents/"_s;
-    QTest::newRow("read-only, no documents folder") << false << false << u"home/"_s;
+    QTest::newRow("writable folder") << false << true << true << u"bin/"_s;
+    QTest::newRow("read-only, documents folder") << false << false << true << u"home/Documents/"_s;
+    QTest::newRow("read-only, no documents folder") << false << false << false << u"home/"_s;
+    QTest::newRow("installed, writable") << true << true << true << u"home/Documents/"_s;
 }
 
 void TestProgramFolders::turretFileFolder() {
+    QFETCH(bool, installed);
     QFETCH(bool, writable);
     QFETCH(bool, documentsExists);
     QFETCH(QString, expected);
@@ -277,6 +328,8 @@ void TestProgramFolders::turretFileFolder() {
         QDir().mkpath(home + u"/Documents"_s);
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + u"/.config"_s).toLocal8Bit());
+    if (installed)
+        QVERIFY(QDir().mkpath(m_tmp->filePath(u"share/korvane"_s)));
     const QString appDir = makeAppDir(writable);
     QCOMPARE(ProgramFolders::turretFileFolder(appDir), m_tmp->path() + u'/' + expected);
 }
