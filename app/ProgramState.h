@@ -9,9 +9,9 @@
 // The program's shared variables, created once by the program entry and handed by reference to
 // every window that needs them. They live for the whole run.
 //
-// What the controls of the main window hold (the three parameter texts, the click table, the
-// marking direction, the line options, the swatches) stays with those controls: the main window
-// is their one owner, and the other windows receive what they need of it when they open.
+// The turret document (the parameter texts, the click table, the direction, the swatches, the
+// geometry and the current file) is the main window's StripDocument; the other windows receive
+// what they need of it when they open.
 struct ProgramState {
     // The executable's folder with a trailing separator; the settings file and the help document
     // are looked for there.
@@ -22,13 +22,6 @@ struct ProgramState {
     // and the folder the turret-file dialogs open in, each with a trailing separator.
     QString SettingsDir;
     QString TurretFileDir;
-
-    // Geometry derived from the strip parameters; only ApplyStripParameters writes the last three
-    // (the turret file reader and New also set ClicksPerTurn).
-    int32_t ClicksPerTurn = 0;
-    double TurretCircumference = 0.0; // mm
-    double StripAspect = 0.0;
-    double PixelsPerClick = 0.0;
 
     // The colours in force: settings and colour commands.
     ::StripColours StripColours = kDefaultStripColours;
@@ -42,11 +35,6 @@ struct ProgramState {
     // Pen widths in pixels of the separator lines and of the "0 clic" line.
     int32_t HorizontalLineWidth = 0;
     int32_t VerticalLineWidth = 0;
-
-    // The turret file in use (full path, empty for none), and whether the last read met the older
-    // layout without the direction line.
-    QString CurrentFilePath;
-    bool LegacyFormatLoaded = false;
 
     // Printer calibration: device pixels per picture pixel, that value as shown and stored, and
     // the value found by the last complete calibration (shown only).

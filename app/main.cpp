@@ -2,7 +2,7 @@
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "app/SingleInstance.h"
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "base/FileBytes.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     TfrmMain frmMain(state, printer);
     TfrmAbout frmAbout(state, &frmMain);
     TfrmAide frmAide(state, printer, &frmMain);
-    TfrmCalibration frmCalibration(state, printer, &frmMain);
+    TfrmCalibration frmCalibration(state.Calibration, printer, &frmMain);
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 
     // A file named on the command line opens in place of the last file; files from later starts

@@ -3,7 +3,7 @@
 #include "bench/KeyToScreen.h"
 #include "bench/BenchTiming.h"
 
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"

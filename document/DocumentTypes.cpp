@@ -35,22 +35,3 @@ void checkLineWidth(int32_t width) {
                           .arg(kMinLineWidth)
                           .arg(kMaxLineWidth));
 }
-
-double stripImageHeightFor(const QString& diameterText, const QString& widthText) {
-    const auto value = [](const QString& text, const QString& blankDefault) {
-        QString trimmed = NumberRules::trimBlanks(text);
-        if (trimmed.isEmpty())
-            trimmed = blankDefault;
-        return NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimmed));
-    };
-    const double circumference = value(diameterText, QStringLiteral("30")) * std::numbers::pi;
-    double width = value(widthText, QStringLiteral("20"));
-    if (width == 0.0)
-        width = 1.0;
-    const double aspect = circumference / width;
-    if (aspect == 0.0)
-        throw Failure::divisionByZero();
-    const double height = kStripImageWidth / aspect;
-    checkStripImageHeight(height);
-    return height;
-}

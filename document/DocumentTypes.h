@@ -59,14 +59,6 @@ void checkStripImageHeight(double height);
 void checkLabelFontSize(int32_t size);
 void checkLineWidth(int32_t width);
 
-// The height, before rounding, of the strip image for these diameter and strip width texts, as
-// ApplyStripParameters computes it: blank texts take the defaults "30" and "20", the texts are
-// trimmed and read with either decimal mark, a width of 0 counts as 1, and the height is the
-// image width divided by (π × diameter / width). Throws what ApplyStripParameters throws: the
-// decimal message for a text that is no number, division by zero for a zero diameter, and
-// checkStripImageHeight's failure for a strip too tall to draw.
-double stripImageHeightFor(const QString& diameterText, const QString& widthText);
-
 // The turret-file tokens of the marking directions.
 inline const QString kLeftwardToken = QStringLiteral("droite => gauche");
 inline const QString kRightwardToken = QStringLiteral("gauche => droite");

@@ -103,27 +103,6 @@ TurretFileContent readTurretFileContent(const QString& path) {
     return parseTurretFile(FileBytes::read(path, kMaxTurretFileBytes));
 }
 
-void checkTurretContentDrawable(const TurretFileContent& content) {
-    using NumberRules::trimBlanks;
-    // The fields trim their texts as they are set, and blank ones take their defaults.
-    QString clicks = trimBlanks(content.clicks);
-    if (clicks.isEmpty())
-        clicks = QStringLiteral("2");
-    checkClicksPerTurn(NumberRules::parseInteger(clicks));
-    // The diameter and the width are read before the clicks count is divided by.
-    const auto readDecimal = [](const QString& text, const QString& blankDefault) {
-        const QString trimmed = trimBlanks(text);
-        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimmed.isEmpty() ? blankDefault : trimmed));
-    };
-    readDecimal(content.diameter, QStringLiteral("30"));
-    readDecimal(content.width, QStringLiteral("20"));
-    if (clicks == QLatin1String("0"))
-        clicks = QStringLiteral("1");
-    if (NumberRules::parseDecimal(clicks) == 0.0)
-        throw Failure::divisionByZero();
-    stripImageHeightFor(content.diameter, content.width);
-}
-
 QByteArray serializeTurretFile(const TurretFileContent& content) {
     // Line 4 and the length of the rows must agree, or the file's rows would shift on reading;
     // both come from the clicks text, which therefore has to be an integer the reader accepts.

@@ -38,13 +38,6 @@ TurretFileContent parseTurretFile(const QByteArray& bytes);
 // and a file that is not a regular file or is larger than kMaxTurretFileBytes is refused.
 TurretFileContent readTurretFileContent(const QString& path);
 
-// Throws what ApplyStripParameters would throw for the parameters of this document, in the same
-// order: the integer message and the clicks limit for the clicks line, the decimal message for a
-// diameter or width that is no number, division by zero for a clicks line that is zero in a
-// form other than "0" or for a zero diameter, and the image height limit. Lets Open refuse a file
-// before it replaces the document.
-void checkTurretContentDrawable(const TurretFileContent& content);
-
 // The bytes of a turret file for a document (Windows-1252, CR LF after every line). Line 4 is
 // the clicks text and every row is written with as many cells as its integer value says, so
 // that the file reads back to the same document: shorter rows are padded with empty cells

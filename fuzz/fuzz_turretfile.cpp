@@ -3,6 +3,7 @@
 // the document either passes or fails with the program's failure.
 #include "FuzzCheck.h"
 #include "base/Failure.h"
+#include "document/StripDocument.h"
 #include "document/TurretFile.h"
 
 #include <cstddef>
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(serializeTurretFile(back) == written);
 
     try {
-        checkTurretContentDrawable(content);
-        const double height = stripImageHeightFor(content.diameter, content.width);
+        StripDocument::checkDrawable(content);
+        const double height = StripDocument::geometryFor(content.diameter, content.width, QStringLiteral("1")).height;
         FUZZ_CHECK(!(height > kMaxStripImageHeight));
     } catch (const Failure&) {
     }

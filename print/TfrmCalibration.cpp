@@ -1,6 +1,5 @@
 #include "print/TfrmCalibration.h"
 
-#include "app/ProgramState.h"
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 #include "gui/Controls.h"
@@ -98,8 +97,8 @@ void plain(QWidget* w, const QWidget* window) {
 
 } // namespace
 
-TfrmCalibration::TfrmCalibration(ProgramState& state, ProgramPrinter& printer, QWidget* parent)
-    : QDialog(parent), m_state(state), m_printer(printer) {
+TfrmCalibration::TfrmCalibration(CalibrationValues& calibration, ProgramPrinter& printer, QWidget* parent)
+    : QDialog(parent), m_calibration(calibration), m_printer(printer) {
     setObjectName(QStringLiteral("frmCalibration"));
     setWindowTitle(QStringLiteral("Calibration de l'impression"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -307,9 +306,9 @@ void TfrmCalibration::buildLayout() {
     edtLongueurMesuree->installEventFilter(this);
 }
 
-void TfrmCalibration::showFor(MarkingDirection direction, int stripHeight) {
+void TfrmCalibration::showFor(MarkingDirection direction, const StripGeometry& geometry) {
     m_direction = direction;
-    m_stripHeight = stripHeight;
+    m_geometry = geometry;
     exec();
 }
 
@@ -342,24 +341,24 @@ void TfrmCalibration::FormActivate() {
     btnAnnuler->setFocus();
     cbxZoom->setCurrentIndex(0);
     m_zoom = 1.0;
-    imaCalibration->setImageHeight(m_stripHeight);
+    imaCalibration->setImageHeight(m_geometry.pictureHeight);
     imaCalibration->clearPicture();
     DrawCalibrationPattern();
     // The circumference to two decimals, Round(C / 0.01) × 0.01.
-    const double rounded = double(NumberRules::roundHalfEven(m_state.TurretCircumference / 0.01)) * 0.01;
+    const double rounded = double(NumberRules::roundHalfEven(m_geometry.turretCircumference / 0.01)) * 0.01;
     lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                        "maintenant ") +
                                         NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
-    sttLastCalibrComplete->setText(m_state.Calibration.lastFullText());
-    sttCoefCalibrationInUse->setText(m_state.Calibration.coefficientText());
+    sttLastCalibrComplete->setText(m_calibration.lastFullText());
+    sttCoefCalibrationInUse->setText(m_calibration.coefficientText());
     edtLongueurMesuree->clear();
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
 }
 
 void TfrmCalibration::DrawCalibrationPattern() {
-    m_pattern = CalibrationPattern{kStripImageWidth, m_stripHeight, m_state.ClicksPerTurn,
-                                   m_state.PixelsPerClick, m_direction};
+    m_pattern = CalibrationPattern{kStripImageWidth, m_geometry.pictureHeight, m_geometry.clicksPerTurn,
+                                   m_geometry.pixelsPerClick, m_direction};
     m_testImage = ::DrawCalibrationPattern(m_pattern);
     imaCalibration->setPicture(m_testImage);
 }
@@ -403,13 +402,13 @@ void TfrmCalibration::btnCalibrerClick() {
     const double q = m / m_zoom;
     if (q == 0.0)
         throw Failure::divisionByZero();
-    m_state.Calibration.set({.coefficient = m_state.TurretCircumference / q});
-    sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_state.Calibration.coefficient()));
+    m_calibration.set({.coefficient = m_geometry.turretCircumference / q});
+    sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_calibration.coefficient()));
     btnVerifierCalibration->setFocus();
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printTestImage(m_state.Calibration.coefficient()))
+    if (printTestImage(m_calibration.coefficient()))
         edtLongueurMesuree->setFocus();
 }
 
@@ -420,18 +419,18 @@ void TfrmCalibration::btnEnregistrerClick() {
     }
     const QString last = trimBlanks(sttLastCalibrComplete->text());
     if (!last.isEmpty())
-        m_state.Calibration.set({.lastFullText = last});
+        m_calibration.set({.lastFullText = last});
     const QString inUse = trimBlanks(sttCoefCalibrationInUse->text());
     if (!inUse.isEmpty()) {
-        m_state.Calibration.set({.coefficientText = inUse});
-        m_state.Calibration.set(
+        m_calibration.set({.coefficientText = inUse});
+        m_calibration.set(
             {.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse))});
     }
     if (!trimBlanks(edtCoefModifieManuellement->text()).isEmpty()) {
         const QString v = NumberRules::NormaliseDecimal(edtCoefModifieManuellement->text());
-        m_state.Calibration.set({.coefficient = NumberRules::parseDecimal(v)});
+        m_calibration.set({.coefficient = NumberRules::parseDecimal(v)});
         edtCoefModifieManuellement->setText(v);
-        m_state.Calibration.set({.coefficientText = v});
+        m_calibration.set({.coefficientText = v});
     }
     accept();
 }

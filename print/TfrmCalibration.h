@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+#include "document/StripDocument.h"
+#include "print/CalibrationValues.h"
 #include "print/CalibrationPattern.h"
 
 #include <QDialog>
@@ -14,24 +16,21 @@ class QPushButton;
 class StripImage;
 class ProgramPrinter;
 class StaticText;
-struct ProgramState;
 
 // The print calibration window, shown modally. The user prints a test image whose blue line is
 // as long, in picture pixels, as the strip's tick run; measures the printed line; types its
 // length; and the window derives the printer scale coefficient, so that the tick run prints at
 // the drum's circumference. A verification print, an optional manual value and a save complete
-// the sequence. The values change in the program state only; the settings file receives them at
-// exit.
+// the sequence. The values change in memory only; the settings file receives them at exit.
 class TfrmCalibration : public QDialog {
     Q_OBJECT
 public:
-    // Reads the strip geometry and changes the calibration values of `state`; prints on the
-    // program's one printer.
-    TfrmCalibration(ProgramState& state, ProgramPrinter& printer, QWidget* parent = nullptr);
+    // Changes `calibration`; prints on the program's one printer.
+    TfrmCalibration(CalibrationValues& calibration, ProgramPrinter& printer, QWidget* parent = nullptr);
 
-    // Shows the window modally for a strip drawn in `direction` with a picture `stripHeight`
-    // pixels high, and returns when it closes.
-    void showFor(MarkingDirection direction, int stripHeight);
+    // Shows the window modally for a strip of this geometry drawn in `direction`, and returns
+    // when it closes.
+    void showFor(MarkingDirection direction, const StripGeometry& geometry);
 
     // ---- Handlers ----
     void FormActivate();
@@ -58,10 +57,10 @@ private:
     void readZoom();
     bool printTestImage(double factor);
 
-    ProgramState& m_state;
+    CalibrationValues& m_calibration;
     ProgramPrinter& m_printer;
     MarkingDirection m_direction = MarkingDirection::Leftward;
-    int m_stripHeight = 0;
+    StripGeometry m_geometry;
     double m_zoom = 1.0; // CalibrationZoom
     CalibrationPattern m_pattern;
     QImage m_testImage;

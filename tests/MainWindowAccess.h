@@ -2,7 +2,7 @@
 
 // Reaching the main window from tests: its controls by their object names, as accessibility
 // tools and automation find them, and its shared variables through state().
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 #include "gui/Controls.h"
 

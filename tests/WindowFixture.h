@@ -4,7 +4,7 @@
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "gui/Printer.h"
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 
 #include <QAction>

@@ -30,7 +30,7 @@ struct Calibration : WindowFixture {
                 const QString& clicks = QStringLiteral("40")) {
         start(diameter, QStringLiteral("20"), clicks);
         // A child of the main window: it goes with it, before the settings are written.
-        cal = new TfrmCalibration(state, printer, window.get());
+        cal = new TfrmCalibration(state.Calibration, printer, window.get());
         window->setSecondaryWindows(nullptr, nullptr, cal);
     }
 

@@ -41,7 +41,7 @@ void TestDocumentState::startsEmpty() {
     WindowFixture f;
     TfrmMain& w = f.create();
     QVERIFY(control<QLineEdit>(w, "edtDiametre")->text().isEmpty());
-    QCOMPARE(w.state().ClicksPerTurn, 0);
+    QCOMPARE(w.document().clicksPerTurn(), 0);
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 74);
     QVERIFY(!control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
     QVERIFY(!control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
@@ -57,10 +57,10 @@ void TestDocumentState::workedExample() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("2"));
     w.ApplyStripParameters();
-    QCOMPARE(w.state().ClicksPerTurn, 2);
-    QVERIFY(std::fabs(w.state().TurretCircumference - 94.2477796076938) < 1e-9);
-    QVERIFY(std::fabs(w.state().StripAspect - 4.71238898038469) < 1e-9);
-    QCOMPARE(w.state().PixelsPerClick, 468.5);
+    QCOMPARE(w.document().clicksPerTurn(), 2);
+    QVERIFY(std::fabs(w.document().geometry().turretCircumference - 94.2477796076938) < 1e-9);
+    QVERIFY(std::fabs(w.document().geometry().stripAspect - 4.71238898038469) < 1e-9);
+    QCOMPARE(w.document().geometry().pixelsPerClick, 468.5);
     QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 207);
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
     // Leftward after the activation: the row reads 1, 0.
@@ -93,7 +93,7 @@ void TestDocumentState::zeroWidthTakenAsOne() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("0"), QStringLiteral("40"));
     w.ApplyStripParameters();
-    QCOMPARE(w.state().StripAspect, w.state().TurretCircumference);
+    QCOMPARE(w.document().geometry().stripAspect, w.document().geometry().turretCircumference);
     QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("0"));
     QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 10);
 }
@@ -102,12 +102,12 @@ void TestDocumentState::zeroClicksBecomesOne() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("0"));
     // The activation's pass: ClicksPerTurn stays 0, the field becomes "1", the grid gets 2 columns.
-    QCOMPARE(w.state().ClicksPerTurn, 0);
+    QCOMPARE(w.document().clicksPerTurn(), 0);
     QCOMPARE(control<QLineEdit>(w, "edtNbClickTourelle")->text(), QStringLiteral("1"));
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 2);
-    QCOMPARE(w.state().PixelsPerClick, 937.0);
+    QCOMPARE(w.document().geometry().pixelsPerClick, 937.0);
     w.ApplyStripParameters();
-    QCOMPARE(w.state().ClicksPerTurn, 1);
+    QCOMPARE(w.document().clicksPerTurn(), 1);
 }
 
 void TestDocumentState::failuresStopAtTheirStep_data() {
@@ -147,7 +147,7 @@ void TestDocumentState::failuresStopAtTheirStep() {
     QCOMPARE(f.script.errors(), QStringList{message});
     QCOMPARE(f.script.asked.last().title, QStringLiteral("tst_documentstate"));
     // What was set before the failing step stays set; nothing is drawn.
-    QCOMPARE(w.state().ClicksPerTurn, clicksAfter);
+    QCOMPARE(w.document().clicksPerTurn(), clicksAfter);
     QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
@@ -155,10 +155,10 @@ void TestDocumentState::decimalCommaAndPointAgree() {
     WindowFixture f;
     TfrmMain& w = f.start(QStringLiteral("30.5"));
     w.ApplyStripParameters();
-    const double withPoint = w.state().TurretCircumference;
+    const double withPoint = w.document().geometry().turretCircumference;
     type(control<QLineEdit>(w, "edtDiametre"), QStringLiteral("30,5"));
     w.ApplyStripParameters();
-    QCOMPARE(w.state().TurretCircumference, withPoint);
+    QCOMPARE(w.document().geometry().turretCircumference, withPoint);
     QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), QStringLiteral("30,5"));
 }
 
@@ -173,9 +173,9 @@ void TestDocumentState::fieldReactionTrimsAndClears() {
     QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("20"));
     QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
     // Nothing is recalculated by an edit.
-    const double aspect = w.state().StripAspect;
+    const double aspect = w.document().geometry().stripAspect;
     type(control<QLineEdit>(w, "edtLargeur"), QStringLiteral("10"));
-    QCOMPARE(w.state().StripAspect, aspect);
+    QCOMPARE(w.document().geometry().stripAspect, aspect);
 }
 
 void TestDocumentState::directionMirrorsTable() {
@@ -289,7 +289,7 @@ void TestDocumentState::negativeValuesDrawNothing() {
     type(control<QLineEdit>(w, "edtNbClickTourelle"), QStringLiteral("-5"));
     control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QVERIFY(f.script.errors().isEmpty());
-    QCOMPARE(w.state().ClicksPerTurn, -5);
+    QCOMPARE(w.document().clicksPerTurn(), -5);
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 1);
     type(control<QLineEdit>(w, "edtNbClickTourelle"), QStringLiteral("40"));
     type(control<QLineEdit>(w, "edtDiametre"), QStringLiteral("-30"));

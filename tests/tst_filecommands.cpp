@@ -43,7 +43,7 @@ struct Seen {
         : fields{control<QLineEdit>(w, "edtDiametre")->text(), control<QLineEdit>(w, "edtLargeur")->text(),
                  control<QLineEdit>(w, "edtNbClickTourelle")->text()},
           leftward(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked()),
-          status(control<StaticText>(w, "sttFichier")->text()), currentFile(w.state().CurrentFilePath),
+          status(control<StaticText>(w, "sttFichier")->text()), currentFile(w.document().currentFilePath()),
           printEnabled(control<QPushButton>(w, "btnImprimer")->isEnabled()),
           strip(control<StripImage>(w, "imaFull")->picture()), fontName(w.state().LabelFontName),
           fontSize(w.state().LabelFontSize) {
@@ -127,7 +127,7 @@ void TestFileCommands::newCommand() {
     QFETCH(bool, frameShown);
     WindowFixture f;
     TfrmMain& w = withFile ? startWithFile(f) : f.start();
-    const QString before = w.state().CurrentFilePath;
+    const QString before = w.document().currentFilePath();
     const bool leftward = control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked();
     w.setTicked(control<QCheckBox>(w, "chkTrameManuelle"), frameShown);
     f.script.asked.clear();
@@ -146,7 +146,7 @@ void TestFileCommands::newCommand() {
     QCOMPARE(inputs[2].prompt, u"Quel est le nombre de clics pour un tour de tourelle : "_s);
 
     // New keeps the current file; the status says there is none.
-    QCOMPARE(w.state().CurrentFilePath, before);
+    QCOMPARE(w.document().currentFilePath(), before);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
     QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
     QCOMPARE(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked(), leftward);
@@ -184,7 +184,7 @@ void TestFileCommands::openChosen() {
     QCOMPARE(asked[0].proposedName, QString());
     QCOMPARE(asked[0].filter, kFilter);
 
-    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(w.document().currentFilePath(), file);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
     QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
     QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
@@ -209,7 +209,7 @@ void TestFileCommands::openOlderLayoutRewritesIt() {
     QVERIFY(f.script.errors().isEmpty());
     QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"250 m à plat"_s);
-    QVERIFY(!w.state().LegacyFormatLoaded);
+    QVERIFY(!w.document().legacyFormatLoaded());
     QCOMPARE(readBytes(file), "droite => gauche\r\n" + fixture(u"legacy.clc"_s));
 }
 
@@ -292,7 +292,7 @@ void TestFileCommands::saveWithFileCurrent() {
     QByteArray expected = fixture(u"reference.clc"_s);
     expected.chop(3);
     QCOMPARE(readBytes(file), expected + "800 m\r\n");
-    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(w.document().currentFilePath(), file);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
     QCOMPARE(control<QPushButton>(w, "btnImprimer")->isEnabled(), printEnabled);
 }
@@ -315,7 +315,7 @@ void TestFileCommands::saveWithoutFileAsksName() {
 
     const QString file = f.path(u"essai.clc"_s);
     QVERIFY(readBytes(file).startsWith("droite => gauche\r\n30\r\n20\r\n40\r\n"));
-    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(w.document().currentFilePath(), file);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"essai.clc"_s);
     QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
 
@@ -371,7 +371,7 @@ void TestFileCommands::saveAsWritesChosenFile() {
     const QString copy = f.path(u"copie.clc"_s);
     QVERIFY(readBytes(copy).contains("\r\n42\r\n"));
     QCOMPARE(readBytes(f.path(u"reference.clc"_s)), old);
-    QCOMPARE(w.state().CurrentFilePath, copy);
+    QCOMPARE(w.document().currentFilePath(), copy);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"copie.clc"_s);
     QCOMPARE(control<QPushButton>(w, "btnImprimer")->isEnabled(), printEnabled);
 }
@@ -429,7 +429,7 @@ void TestFileCommands::extensionRule() {
         control<QAction>(w, command)->trigger();
         QVERIFY(f.script.errors().isEmpty());
         QCOMPARE(filesIn(f.dir.path()), (QStringList{u"Korvane.ini"_s, saved}));
-        QCOMPARE(w.state().CurrentFilePath, f.path(saved));
+        QCOMPARE(w.document().currentFilePath(), f.path(saved));
         QCOMPARE(control<StaticText>(w, "sttFichier")->text(), saved);
     }
 }
@@ -512,7 +512,7 @@ void TestFileCommands::savedFileReadsBack() {
     QCOMPARE(w.state().LabelFontSize, 12);
     QVERIFY(!w.state().LabelFontBold);
     QVERIFY(w.state().LabelFontItalic);
-    QCOMPARE(w.state().CurrentFilePath, file);
+    QCOMPARE(w.document().currentFilePath(), file);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"aller-retour.clc"_s);
     QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
 }
@@ -559,7 +559,7 @@ void TestFileCommands::namesTheSettingsFileCanHold() {
         // The next start finds the file again.
         f.script.asked.clear();
         TfrmMain& again = f.create();
-        QCOMPARE(again.state().CurrentFilePath, f.path(name));
+        QCOMPARE(again.document().currentFilePath(), f.path(name));
         again.FormActivate();
         QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
         QCOMPARE(control<StaticText>(again, "sttFichier")->text(), name);

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "base/Failure.h"
 #include "base/ProfileFile.h"
+#include "document/StripDocument.h"
 #include "document/TurretFile.h"
 
 #include <QFile>
@@ -152,7 +153,7 @@ bool checkTurretFile(const QByteArray& bytes) {
         qFatal("limits not kept: %d clicks", c.clicksPerTurn);
     // Whether Open could draw it: yes, or one of the program's messages.
     try {
-        checkTurretContentDrawable(c);
+        StripDocument::checkDrawable(c);
     } catch (const Failure& failure) {
         if (!isProgramMessage(failure.message()))
             qFatal("unexpected message: %s", qPrintable(failure.message().left(200)));

@@ -255,7 +255,7 @@ void TestHandOver::openFromOutside() {
     QVERIFY(w.isVisible());
     if (opens) {
         QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
-        QCOMPARE(w.state().CurrentFilePath, path);
+        QCOMPARE(w.document().currentFilePath(), path);
         QCOMPARE(control<StaticText>(w, "sttFichier")->text(), file);
         QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
         // As "Ouvrir..." does, a file in the older layout is written back in the current one.
@@ -264,7 +264,7 @@ void TestHandOver::openFromOutside() {
     } else {
         // Nothing changes but the window's place in front; a file that can't be read says so.
         QCOMPARE(f.script.errors().size(), file.isEmpty() ? 0 : 1);
-        QVERIFY(w.state().CurrentFilePath.isEmpty());
+        QVERIFY(w.document().currentFilePath().isEmpty());
         QCOMPARE(control<StaticText>(w, "sttFichier")->text(), before);
     }
 }
@@ -279,14 +279,14 @@ void TestHandOver::openFromOutsideBeforeActivation() {
     writeBytes(f.path(u"Korvane.ini"_s),
                fixture(u"first_start.ini"_s).replace("Nom=\r\n", "Nom=" + last.toUtf8() + "\r\n"));
     TfrmMain& w = f.create();
-    QCOMPARE(w.state().CurrentFilePath, last);
+    QCOMPARE(w.document().currentFilePath(), last);
 
     w.openFromOutside(given);
     QVERIFY(!w.isVisible());
     w.FormActivate();
 
     QVERIFY(f.script.asked.isEmpty());
-    QCOMPARE(w.state().CurrentFilePath, given);
+    QCOMPARE(w.document().currentFilePath(), given);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"given.clc"_s);
     // The older layout was read and written back; the last file was not touched.
     QCOMPARE(firstLine(given), QByteArray("droite => gauche"));
@@ -321,10 +321,10 @@ void TestHandOver::dropOpensTurretFile() {
     QCOMPARE(drop.isAccepted(), accepted);
 
     if (accepted)
-        QTRY_COMPARE(w.state().CurrentFilePath, file);
+        QTRY_COMPARE(w.document().currentFilePath(), file);
     else
         QTest::qWait(100);
-    QCOMPARE(w.state().CurrentFilePath, accepted ? file : QString());
+    QCOMPARE(w.document().currentFilePath(), accepted ? file : QString());
     QVERIFY(f.script.errors().isEmpty());
 }
 

@@ -155,7 +155,7 @@ void TestLifecycle::firstStartWindow() {
 
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
     QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
-    QVERIFY(w.state().CurrentFilePath.isEmpty());
+    QVERIFY(w.document().currentFilePath().isEmpty());
     // The strip stays blank until the user asks for a drawing.
     QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 
@@ -242,7 +242,7 @@ void TestLifecycle::restartReloadsLastFile() {
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
     QVERIFY(f.script.ofKind(u"input"_s).isEmpty());
-    QCOMPARE(w.state().CurrentFilePath, last);
+    QCOMPARE(w.document().currentFilePath(), last);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
     QVERIFY(control<QPushButton>(w, "btnImprimer")->isEnabled());
     QVERIFY(control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
@@ -280,7 +280,7 @@ void TestLifecycle::restartRewritesOlderLayout() {
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"250 m à plat"_s);
     QCOMPARE(control<ClickTable>(w, "SG")->cell(3, 3), u"400 m"_s);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"ancien.clc"_s);
-    QVERIFY(!w.state().LegacyFormatLoaded);
+    QVERIFY(!w.document().legacyFormatLoaded());
     // Written back in the current layout: the direction line first, the rest as it was.
     QCOMPARE(readBytes(last), "droite => gauche\r\n" + fixture(u"legacy.clc"_s));
 }
@@ -320,7 +320,7 @@ void TestLifecycle::restartWithUnreadableLastFile() {
     QCOMPARE(control<ClickTable>(w, "SG")->cell(0, 1), u"Distance"_s);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
     QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
-    QCOMPARE(w.state().CurrentFilePath, last);
+    QCOMPARE(w.document().currentFilePath(), last);
 
     // The stored path stays, so that a later start tries the file again; the file is untouched.
     f.window.reset();
@@ -370,7 +370,7 @@ void TestLifecycle::settingsSurviveStartsThatStopEarly() {
         }
         QVERIFY(stopped || !f.script.errors().isEmpty()); // the start did stop early
         // Whatever stopped the activation, the stored values were all read...
-        QCOMPARE(w.state().CurrentFilePath, last);
+        QCOMPARE(w.document().currentFilePath(), last);
         // The coefficient's text is kept with the locale's decimal mark.
         QCOMPARE(w.state().Calibration.coefficientText(), u"1"_s + NumberRules::decimalSeparator() + u"39"_s);
         QCOMPARE(w.state().Calibration.coefficient(), 1.39);

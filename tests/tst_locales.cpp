@@ -39,7 +39,7 @@ struct WithCalibration {
     TfrmCalibration* cal = nullptr;
 
     explicit WithCalibration(WindowFixture& fixture) : f(fixture) {
-        cal = new TfrmCalibration(f.state, f.printer, f.window.get());
+        cal = new TfrmCalibration(f.state.Calibration, f.printer, f.window.get());
         f.window->setSecondaryWindows(nullptr, nullptr, cal);
     }
     template <typename T> T* c(const char* name) const { return control<T>(*cal, name); }
@@ -211,8 +211,8 @@ void TestLocales::turretFileAcrossLocales() {
         g.script.files << file;
         control<QAction>(window, "mnuOuvrir")->trigger();
         QCOMPARE(g.script.errors(), QStringList());
-        QCOMPARE(window.state().TurretCircumference, 38.5 * std::numbers::pi);
-        QCOMPARE(window.state().ClicksPerTurn, 40);
+        QCOMPARE(window.document().geometry().turretCircumference, 38.5 * std::numbers::pi);
+        QCOMPARE(window.document().clicksPerTurn(), 40);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "TestFiles.h"
 #include "base/Failure.h"
+#include "document/StripDocument.h"
 #include "document/TurretFile.h"
 
 #include <QDir>
@@ -612,10 +613,10 @@ void TestTurretFile::drawableCheck() {
     c.diameter = diameter;
     c.width = width;
     c.clicks = clicks;
-    QCOMPARE(failureOf([&] { checkTurretContentDrawable(c); }),
+    QCOMPARE(failureOf([&] { StripDocument::checkDrawable(c); }),
              failure.isEmpty() ? u"(no failure)"_s : failure);
     if (failure.isEmpty())
-        QCOMPARE(stripImageHeightFor(diameter, width), height);
+        QCOMPARE(StripDocument::geometryFor(diameter, width, QStringLiteral("1")).height, height);
 }
 
 QTEST_GUILESS_MAIN(TestTurretFile)

@@ -1,6 +1,6 @@
 // The main window's printing: the strip (or the survey frame shown in its place) at the
 // calibrated scale, the click table's data as text, and the strip as a true-size PDF.
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
@@ -29,10 +29,10 @@ void TfrmMain::btnImprimerClick() {
 void TfrmMain::mnuPopClick() {
     // Every click column of the grid, its four cells as the grid holds them.
     std::vector<std::array<QString, 4>> columns;
-    const int count = SG->colCount();
+    const int count = m_doc.columnCount();
     columns.reserve(std::max(0, count - 1));
     for (int k = 1; k < count; ++k)
-        columns.push_back({SG->cell(k, 0), SG->cell(k, 1), SG->cell(k, 2), SG->cell(k, 3)});
+        columns.push_back({m_doc.cell(k, 0), m_doc.cell(k, 1), m_doc.cell(k, 2), m_doc.cell(k, 3)});
     printTableLines(this, m_printer, composeTableLines(columns));
 }
 
@@ -40,9 +40,9 @@ void TfrmMain::mnuExporterPdfClick() {
     if (imaFull->picture().isNull())
         return;
     const QString proposed =
-        m_state.CurrentFilePath.isEmpty()
+        m_doc.currentFilePath().isEmpty()
             ? QStringLiteral("bande.pdf")
-            : QFileInfo(m_state.CurrentFilePath).completeBaseName() + QStringLiteral(".pdf");
+            : QFileInfo(m_doc.currentFilePath()).completeBaseName() + QStringLiteral(".pdf");
     const std::optional<QString> chosen =
         dialogs().saveFileName(this, {QStringLiteral("Exporter la bande en PDF"), m_state.TurretFileDir,
                                       proposed, QStringLiteral("Document PDF (*.pdf)")});
@@ -54,12 +54,12 @@ void TfrmMain::mnuExporterPdfClick() {
 
     // The picture's own scene at the drum's true size, with what it was drawn for.
     PdfCaption caption;
-    caption.diameterMm = m_state.TurretCircumference / std::numbers::pi;
+    caption.diameterMm = m_doc.geometry().turretCircumference / std::numbers::pi;
     caption.stripWidthMm =
-        m_state.StripAspect != 0.0 ? m_state.TurretCircumference / m_state.StripAspect : 0.0;
+        m_doc.geometry().stripAspect != 0.0 ? m_doc.geometry().turretCircumference / m_doc.geometry().stripAspect : 0.0;
     caption.clicksPerTurn = m_pictureScene.clicks;
     caption.direction = m_pictureScene.direction;
     caption.fileName =
-        m_state.CurrentFilePath.isEmpty() ? QString() : QFileInfo(m_state.CurrentFilePath).fileName();
+        m_doc.currentFilePath().isEmpty() ? QString() : QFileInfo(m_doc.currentFilePath()).fileName();
     exportStripPdf(path, m_pictureScene, m_pictureIsFrame, caption);
 }

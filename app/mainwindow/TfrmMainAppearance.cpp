@@ -1,6 +1,6 @@
 // The main window's appearance commands: colours, label font, separator lines, line widths,
 // the update button and the survey-frame box.
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "base/NumberRules.h"
 #include "gui/Dialogs.h"
 
@@ -12,39 +12,39 @@
 
 namespace {
 // The diameter guard: some commands redraw only when the diameter field is not blank.
-bool diameterGiven(const QLineEdit* diameter) {
-    return !NumberRules::trimBlanks(diameter->text()).isEmpty();
+bool diameterGiven(const StripDocument& doc) {
+    return !NumberRules::trimBlanks(doc.text(StripParameter::Diameter)).isEmpty();
 }
 } // namespace
 
-void TfrmMain::colourCommand(ColourSlot slot, ColourSwatch* swatch) {
+void TfrmMain::colourCommand(ColourSlot slot) {
     // The dialog opens on the colour last confirmed in it, not on the slot's colour.
     if (const std::optional<QColor> chosen = dialogs().chooseColour(this, m_lastDialogColour)) {
         m_lastDialogColour = *chosen;
         m_state.StripColours[slot] = fromQColor(*chosen);
-        swatch->setColour(m_state.StripColours[slot]);
+        m_doc.setSwatch(slot, m_state.StripColours[slot]);
         RedrawStrip();
     }
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::btnCoulFondClick() {
-    colourCommand(Background, shpCoulFond);
+    colourCommand(Background);
 }
 void TfrmMain::btnCoulHautClick() {
-    colourCommand(TopRow, shpCoulHaut);
+    colourCommand(TopRow);
 }
 void TfrmMain::btnCoulMilieuClick() {
-    colourCommand(MiddleRow, shpCoulMilieu);
+    colourCommand(MiddleRow);
 }
 void TfrmMain::btnCoulBasClick() {
-    colourCommand(BottomRow, shpCoulBas);
+    colourCommand(BottomRow);
 }
 void TfrmMain::btnCoulLigneClick() {
-    colourCommand(HorizontalLine, shpCoulLigneHorizontale);
+    colourCommand(HorizontalLine);
 }
 void TfrmMain::btnCoulleurLigneVerticaleClick() {
-    colourCommand(VerticalLine, shpCoulLigneVertical);
+    colourCommand(VerticalLine);
 }
 
 void TfrmMain::btnChoixPoliceClick() {
@@ -75,13 +75,13 @@ void TfrmMain::chkAffichageLigneClick() {
 }
 
 void TfrmMain::rdo1_ligneClick() {
-    if (diameterGiven(edtDiametre))
+    if (diameterGiven(m_doc))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::rdo2_lignesClick() {
-    if (diameterGiven(edtDiametre))
+    if (diameterGiven(m_doc))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);
 }
@@ -89,14 +89,14 @@ void TfrmMain::rdo2_lignesClick() {
 void TfrmMain::UpDownLigneHorizontaleClick() {
     m_state.HorizontalLineWidth = UpDownLigneHorizontale->position();
     sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
-    if (diameterGiven(edtDiametre))
+    if (diameterGiven(m_doc))
         RedrawStrip();
 }
 
 void TfrmMain::UpDownLigneVerticale0clicClick() {
     m_state.VerticalLineWidth = UpDownLigneVerticale0clic->position();
     sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
-    if (diameterGiven(edtDiametre))
+    if (diameterGiven(m_doc))
         RedrawStrip();
 }
 

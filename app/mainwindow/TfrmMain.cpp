@@ -1,4 +1,4 @@
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 
 #include "app/FileHandOver.h"
 #include "app/Settings.h"
@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,6 +78,8 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     setAcceptDrops(true); // turret files dropped on the window open (dropEvent)
     buildLayout();
     buildMenu();
+    m_doc.setView(this);
+    m_doc.setColumnCount(74);
     connectReactions();
     guarded([this] { FormCreate(); });
 }
@@ -115,7 +118,6 @@ void TfrmMain::buildLayout() {
     root->addWidget(Label4);
 
     SG = named(new ClickTable, "SG");
-    SG->setColCount(74);
     // The table's pop-up menu, from the right mouse button or the keyboard's menu key.
     popMenu = new QMenu(SG);
     popMenu->setObjectName(QStringLiteral("popMenu"));
@@ -426,6 +428,11 @@ void TfrmMain::connectReactions() {
             [this] { guarded([this] { UpDownLigneVerticale0clicClick(); }); });
 
     connect(SG, &ClickTable::keyReleased, this, [this] { guarded([this] { SGKeyUp(); }); });
+    // A cell changed from outside (typed, pasted, set through the accessibility interface): the
+    // document takes it. The document's own changes reach the table with its signals blocked.
+    connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        m_doc.setCellShown(item->column() + 1, item->row(), item->text());
+    });
 }
 
 // ---- Setting controls from code ----
@@ -505,17 +512,19 @@ void TfrmMain::setPrintEnabled(bool enabled) {
 }
 
 void TfrmMain::setCurrentFile(const QString& path, bool showStatus) {
-    m_state.CurrentFilePath = path;
+    m_doc.setCurrentFilePath(path);
     if (showStatus)
         showFileStatus();
 }
 
 void TfrmMain::showFileStatus() {
-    sttFichier->setText(m_state.CurrentFilePath.isEmpty() ? statusNoFile()
-                                                          : QFileInfo(m_state.CurrentFilePath).fileName());
+    const QString& path = m_doc.currentFilePath();
+    m_doc.setFileShown(!path.isEmpty());
+    sttFichier->setText(path.isEmpty() ? statusNoFile() : QFileInfo(path).fileName());
 }
 
 void TfrmMain::showNoFileStatus() {
+    m_doc.setFileShown(false);
     sttFichier->setText(statusNoFile());
 }
 
@@ -601,13 +610,13 @@ bool TfrmMain::event(QEvent* e) {
 void TfrmMain::FormActivate() {
     m_activated = true;
     selectRadio(rdoDeDroiteAGauche);
-    m_state.LegacyFormatLoaded = false;
+    m_doc.setLegacyFormatLoaded(false);
 
     bool fileLoaded = false;
-    if (!m_state.CurrentFilePath.isEmpty()) {
-        emptyDistanceRows();
+    if (!m_doc.currentFilePath().isEmpty()) {
+        m_doc.emptyDistanceRows();
         try {
-            ReadTurretFile(m_state.CurrentFilePath);
+            ReadTurretFile(m_doc.currentFilePath());
             fileLoaded = true;
         } catch (const Failure& failure) {
             // The last file can't be read: say so and start as without a last file. The path stays
@@ -620,45 +629,45 @@ void TfrmMain::FormActivate() {
         }
     }
 
-    if (edtDiametre->text().isEmpty() || edtLargeur->text().isEmpty() ||
-        edtNbClickTourelle->text().isEmpty()) {
+    if (m_doc.text(StripParameter::Diameter).isEmpty() || m_doc.text(StripParameter::Width).isEmpty() ||
+        m_doc.text(StripParameter::Clicks).isEmpty()) {
         struct Ask {
-            QLineEdit* field;
+            StripParameter parameter;
             QString title;
             QString prompt;
         };
         const Ask asks[] = {
-            {edtDiametre, QStringLiteral("Diamètre"),
+            {StripParameter::Diameter, QStringLiteral("Diamètre"),
              QStringLiteral("Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : ")},
-            {edtLargeur, QStringLiteral("Largeur"),
+            {StripParameter::Width, QStringLiteral("Largeur"),
              QStringLiteral("Quelle est la largeur de la bande en mm (valeur entière) : ")},
-            {edtNbClickTourelle, QStringLiteral("Clic"),
+            {StripParameter::Clicks, QStringLiteral("Clic"),
              QStringLiteral("Quel est le nombre de clics pour un tour de tourelle (valeur entière) : ")},
         };
         for (const Ask& ask : asks)
-            setField(ask.field, dialogs().inputBox(this, ask.title, ask.prompt, QString()));
+            setField(fieldOf(ask.parameter), dialogs().inputBox(this, ask.title, ask.prompt, QString()));
         for (const Ask& ask : asks)
-            setField(ask.field, NumberRules::trimBlanks(ask.field->text()));
+            setField(fieldOf(ask.parameter), NumberRules::trimBlanks(m_doc.text(ask.parameter)));
     }
 
     SG->setCell(0, 0, QStringLiteral("Clic"));
     for (int r = 1; r <= 3; ++r)
         SG->setCell(0, r, QStringLiteral("Distance"));
-    const int32_t clicks = NumberRules::parseInteger(edtNbClickTourelle->text());
+    const int32_t clicks = NumberRules::parseInteger(m_doc.text(StripParameter::Clicks));
     checkClicksPerTurn(clicks);
-    SG->setColCount(clicks + 1);
+    m_doc.setColumnCount(clicks + 1);
     ApplyStripParameters();
 
     if (fileLoaded) {
         showFileStatus();
-        if (m_state.LegacyFormatLoaded) {
-            WriteTurretFile(m_state.CurrentFilePath);
-            m_state.LegacyFormatLoaded = false;
+        if (m_doc.legacyFormatLoaded()) {
+            WriteTurretFile(m_doc.currentFilePath());
+            m_doc.setLegacyFormatLoaded(false);
         }
     } else {
         showNoFileStatus();
     }
-    if (sttFichier->text() == statusNoFile())
+    if (!m_doc.fileShown())
         setPrintEnabled(false);
     btnMAJBandeEtalonnage->setFocus();
 
@@ -669,7 +678,7 @@ void TfrmMain::FormActivate() {
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
     if (!sttEpaisseurLigneVerticale->text().isEmpty())
         showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
-    shpCoulLigneVertical->setColour(m_state.StripColours[VerticalLine]);
+    m_doc.setSwatch(VerticalLine, m_state.StripColours[VerticalLine]);
 }
 
 SettingsToSave TfrmMain::settingsNow() const {
@@ -685,7 +694,7 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.oneSeparatorLine = rdo1_ligne->isChecked();
     s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
     s.verticalLineWidthText = sttEpaisseurLigneVerticale->text();
-    s.lastFile = m_state.CurrentFilePath;
+    s.lastFile = m_doc.currentFilePath();
     s.lastFullCalibrationText = m_state.Calibration.lastFullText();
     s.calibrationCoefficientText = m_state.Calibration.coefficientText();
     return s;
@@ -727,7 +736,7 @@ void TfrmMain::mnuCalibrerImpressionClick() {
     // drawn even over a survey frame, whose box stays as it is.
     RedrawStrip();
     if (m_calibration)
-        m_calibration->showFor(markingDirection(), imaFull->imageHeight());
+        m_calibration->showFor(markingDirection(), m_doc.geometry());
 }
 
 void TfrmMain::mnuAideClick() {
@@ -770,24 +779,7 @@ void TfrmMain::openFromOutside(const QString& path) {
         return;
     // The steps of "Ouvrir..." once its dialog has given the file, with the same messages: a
     // file that can't be read leaves the document as it was.
-    guarded([this, file] {
-        const TurretFileContent content = readTurretFileContent(file);
-        checkTurretContentDrawable(content);
-        ClearDocument();
-        setPrintEnabled(false);
-        emptyDistanceRows();
-        setCurrentFile(file, false);
-        applyTurretContent(content);
-        setPrintEnabled(true);
-        ApplyStripParameters();
-        RedrawStrip();
-        showFileStatus();
-        if (m_state.LegacyFormatLoaded) {
-            WriteTurretFile(m_state.CurrentFilePath);
-            m_state.LegacyFormatLoaded = false;
-        }
-        setTicked(chkTrameManuelle, false);
-    });
+    guarded([this, file] { openTurretFile(file); });
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* e) {

@@ -2,6 +2,7 @@
 
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "document/StripDocument.h"
 #include "gui/Controls.h"
 #include "render/StripRenderer.h"
 
@@ -25,14 +26,16 @@ class TfrmAbout;
 class TfrmAide;
 class TfrmCalibration;
 
-// The main window. It holds the turret document: the strip parameters, the click table, the
-// marking direction and the line options in its controls; the derived numbers, colours, label
-// font, line widths, current file and calibration values in the ProgramState it was handed.
-// Its controls are private; tests and accessibility tools find them by their object names.
+// The main window: a view of the turret document (StripDocument), which holds the parameter
+// texts, the direction, the click table, the swatches, the geometry and the current file; the
+// colours in force, the label font, the line widths and the calibration live in the ProgramState
+// it was handed. Its controls show them and hand the user's changes to the document; the window
+// reads no value back from a control that it could ask the document for. Its controls are
+// private; tests and accessibility tools find them by their object names.
 //
-// Its event handlers are spread over the subsystem folders: lifecycle and layout in app/, the
-// document reactions and file commands in document/, drawing and appearance commands in render/.
-class TfrmMain : public QMainWindow {
+// Its files are in app/mainwindow/: lifecycle and layout, the document reactions, the file
+// commands, drawing and appearance commands, printing.
+class TfrmMain : public QMainWindow, private StripDocumentView {
     Q_OBJECT
 public:
     // `state.AppDir` is the folder the settings file and the help document are looked for in,
@@ -45,6 +48,8 @@ public:
 
     // The program's shared variables, as this window and the others see them.
     const ProgramState& state() const { return m_state; }
+    // The turret document this window shows.
+    const StripDocument& document() const { return m_doc; }
 
     // ---- Lifecycle (app/) ----
     void FormCreate();
@@ -73,6 +78,9 @@ public:
     void ClearDocument();
     void mnuNouveauClick();
     void mnuOuvrirClick();
+    // The steps of "Ouvrir..." once a file is chosen: reads it whole, checks that its strip can
+    // be drawn, then replaces the document with it and shows it.
+    void openTurretFile(const QString& path);
     void mnuSauvegarderClick();
     void mnuSauvegarderSousClick();
 
@@ -193,6 +201,14 @@ private:
     void showNoFileStatus(); // "< pas de fichier >", the path unchanged (New keeps it)
 
     StripScene sceneFor(MarkingDirection direction) const;
+    StripAppearance appearance() const;
+    QLineEdit* fieldOf(StripParameter parameter) const;
+    // StripDocumentView: what the document changed itself, shown in the controls.
+    void parameterFilled(StripParameter parameter, const QString& text) override;
+    void cellChanged(int column, int row, const QString& text) override;
+    void columnCountChanged(int count) override;
+    void swatchChanged(ColourSlot slot, ColourValue colour) override;
+    ColourSwatch* swatchOf(ColourSlot slot) const;
     SettingsToSave settingsNow() const;
     void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
     void buildLayout();
@@ -202,14 +218,14 @@ private:
     void fieldChanged(QLineEdit* field);
     void directionChanged();
     void numberClickRow(int columns);
-    void colourCommand(ColourSlot slot, ColourSwatch* swatch);
+    void colourCommand(ColourSlot slot);
     void applyTurretContent(const TurretFileContent& content);
     TurretFileContent currentTurretContent() const;
-    void emptyDistanceRows();
     void reactionFor(QObject* control);
 
     ProgramState& m_state;
     ProgramPrinter& m_printer;
+    StripDocument m_doc;
     // The scene the picture of imaFull was drawn from, and whether it is the survey frame: what
     // printing and the PDF export draw again at their own resolution.
     StripScene m_pictureScene;

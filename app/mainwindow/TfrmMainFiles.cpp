@@ -1,6 +1,6 @@
 // The main window's turret-file reading and writing, and the commands New, Open, Save and Save As.
 #include "app/Settings.h"
-#include "app/TfrmMain.h"
+#include "app/mainwindow/TfrmMain.h"
 #include "base/NumberRules.h"
 #include "document/TurretFile.h"
 #include "gui/ClickTable.h"
@@ -27,27 +27,26 @@ QString withTurretExtension(const QString& name) {
 // ---- Reading and writing the document ----
 
 void TfrmMain::applyTurretContent(const TurretFileContent& content) {
-    m_state.LegacyFormatLoaded = content.legacyLayout;
+    m_doc.setLegacyFormatLoaded(content.legacyLayout);
     selectRadio(content.direction == MarkingDirection::Leftward ? rdoDeDroiteAGauche : rdoDeGaucheADroite);
     setField(edtDiametre, content.diameter);
     setField(edtLargeur, content.width);
     setField(edtNbClickTourelle, content.clicks);
-    m_state.ClicksPerTurn = content.clicksPerTurn;
+    m_doc.setClicksPerTurn(content.clicksPerTurn);
 
     setLabelFont(content.fontName, content.fontSize, content.bold, content.italic);
 
     // The file's colours reach the swatches only; the colours in force stay.
-    ColourSwatch* swatches[] = {
-        shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale, shpCoulLigneVertical};
     for (int i = 0; i < ColourSlotCount; ++i)
-        swatches[i]->setColour(content.colours[i]);
+        m_doc.setSwatch(ColourSlot(i), content.colours[i]);
 
-    if (SG->colCount() < m_state.ClicksPerTurn + 1)
-        SG->setColCount(m_state.ClicksPerTurn + 1);
+    const int clicks = m_doc.clicksPerTurn();
+    if (m_doc.columnCount() < clicks + 1)
+        m_doc.setColumnCount(clicks + 1);
     for (int r = 1; r <= 3; ++r) {
         const QStringList& row = content.rows[r - 1];
-        for (int c = 1; c <= m_state.ClicksPerTurn; ++c)
-            SG->setCell(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
+        for (int c = 1; c <= clicks; ++c)
+            m_doc.setCell(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
     }
 }
 
@@ -55,34 +54,12 @@ void TfrmMain::ReadTurretFile(const QString& path) {
     // The whole file is parsed before the document takes anything from it, so a file that can't
     // be read leaves the document as it was.
     const TurretFileContent content = readTurretFileContent(path);
-    checkTurretContentDrawable(content);
+    StripDocument::checkDrawable(content);
     applyTurretContent(content);
 }
 
 TurretFileContent TfrmMain::currentTurretContent() const {
-    TurretFileContent content;
-    content.direction = markingDirection();
-    content.diameter = edtDiametre->text();
-    content.width = edtLargeur->text();
-    content.clicks = edtNbClickTourelle->text();
-    // The rows are as long as the clicks line says, so that the file always reads back to the
-    // same document; a clicks field that is no integer can't make a readable file.
-    content.clicksPerTurn = NumberRules::parseInteger(content.clicks);
-    checkClicksPerTurn(content.clicksPerTurn);
-    content.fontName = m_state.LabelFontName;
-    content.fontSize = m_state.LabelFontSize;
-    content.fontSizeText = QString::number(m_state.LabelFontSize);
-    content.bold = m_state.LabelFontBold;
-    content.italic = m_state.LabelFontItalic;
-    const ColourSwatch* swatches[] = {
-        shpCoulFond, shpCoulHaut, shpCoulMilieu, shpCoulBas, shpCoulLigneHorizontale, shpCoulLigneVertical};
-    for (int i = 0; i < ColourSlotCount; ++i)
-        content.colours[i] = swatches[i]->colour();
-    for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= content.clicksPerTurn; ++c)
-            content.rows[r - 1].append(SG->cell(c, r));
-    }
-    return content;
+    return m_doc.content(appearance());
 }
 
 void TfrmMain::WriteTurretFile(const QString& path) {
@@ -95,18 +72,16 @@ void TfrmMain::ClearDocument() {
     setField(edtDiametre, QString());
     setField(edtNbClickTourelle, QString());
     setField(edtLargeur, QString());
-    shpCoulFond->setColour(0x00FFFFFF);
-    shpCoulHaut->setColour(0);
-    shpCoulMilieu->setColour(0);
-    shpCoulBas->setColour(0);
-    shpCoulLigneHorizontale->setColour(0);
+    m_doc.setSwatch(Background, 0x00FFFFFF);
+    for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
+        m_doc.setSwatch(slot, 0);
     imaFull->clearPicture();
 }
 
 void TfrmMain::mnuNouveauClick() {
     showNoFileStatus();
-    emptyDistanceRows();
-    m_state.ClicksPerTurn = 0;
+    m_doc.emptyDistanceRows();
+    m_doc.setClicksPerTurn(0);
     ClearDocument();
     setField(edtDiametre,
              dialogs().inputBox(this, QStringLiteral("Diamètre"),
@@ -118,9 +93,9 @@ void TfrmMain::mnuNouveauClick() {
              dialogs().inputBox(this, QStringLiteral("Clic"),
                                 QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : "),
                                 QString()));
-    const int32_t clicks = NumberRules::parseInteger(edtNbClickTourelle->text());
+    const int32_t clicks = NumberRules::parseInteger(m_doc.text(StripParameter::Clicks));
     checkClicksPerTurn(clicks);
-    SG->setColCount(clicks + 1);
+    m_doc.setColumnCount(clicks + 1);
     ApplyStripParameters();
     // New puts Arial 22 in force; the name and size texts follow it, so that they never show a
     // font the strip is not drawn with.
@@ -136,32 +111,35 @@ void TfrmMain::mnuOuvrirClick() {
     // A cancelled dialog changes nothing.
     if (!chosen)
         return;
-    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    openTurretFile(QFileInfo(*chosen).absoluteFilePath());
+}
+
+void TfrmMain::openTurretFile(const QString& path) {
     // A file that can't be read, or whose strip could not be drawn, leaves the document, the
     // current file and the status as they were.
     const TurretFileContent content = readTurretFileContent(path);
-    checkTurretContentDrawable(content);
+    StripDocument::checkDrawable(content);
 
     ClearDocument();
     setPrintEnabled(false);
-    emptyDistanceRows();
+    m_doc.emptyDistanceRows();
     setCurrentFile(path, false);
     applyTurretContent(content);
     setPrintEnabled(true);
     ApplyStripParameters();
     RedrawStrip();
     showFileStatus();
-    if (m_state.LegacyFormatLoaded) {
-        WriteTurretFile(m_state.CurrentFilePath);
-        m_state.LegacyFormatLoaded = false;
+    if (m_doc.legacyFormatLoaded()) {
+        WriteTurretFile(m_doc.currentFilePath());
+        m_doc.setLegacyFormatLoaded(false);
     }
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::mnuSauvegarderClick() {
     QString target;
-    if (sttFichier->text() != statusNoFile()) {
-        target = m_state.CurrentFilePath;
+    if (m_doc.fileShown()) {
+        target = m_doc.currentFilePath();
     } else {
         const std::optional<QString> chosen =
             dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
@@ -181,7 +159,7 @@ void TfrmMain::mnuSauvegarderClick() {
 }
 
 void TfrmMain::mnuSauvegarderSousClick() {
-    const QString proposed = sttFichier->text() != statusNoFile() ? sttFichier->text() : QString();
+    const QString proposed = m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName() : QString();
     const std::optional<QString> chosen =
         dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
                                       m_state.TurretFileDir, proposed, kTurretFilter});
@@ -192,7 +170,7 @@ void TfrmMain::mnuSauvegarderSousClick() {
     m_lastSaveName = QFileInfo(target).fileName();
     const TurretFileContent content = currentTurretContent();
     setCurrentFile(target, false);
-    writeTurretFileContent(m_state.CurrentFilePath, content);
+    writeTurretFileContent(m_doc.currentFilePath(), content);
     showFileStatus();
     checkSettingsCanHold(target);
 }

@@ -1,0 +1,45 @@
+// The main window's drawing: the document's scene, with the appearance the window shows, handed
+// to the renderer.
+#include "app/mainwindow/TfrmMain.h"
+#include "render/StripRenderer.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+StripAppearance TfrmMain::appearance() const {
+    StripAppearance a;
+    a.coloursInForce = m_state.StripColours;
+    a.labelFontName = m_state.LabelFontName;
+    a.labelFontSize = m_state.LabelFontSize;
+    a.labelFontBold = m_state.LabelFontBold;
+    a.labelFontItalic = m_state.LabelFontItalic;
+    a.horizontalLineWidth = m_state.HorizontalLineWidth;
+    a.verticalLineWidth = m_state.VerticalLineWidth;
+    a.separatorLinesShown = chkAffichageLigne->isChecked();
+    a.separatorLineCount = rdo1_ligne->isChecked() ? 1 : 2;
+    return a;
+}
+
+StripScene TfrmMain::sceneFor(MarkingDirection direction) const {
+    return m_doc.scene(direction, appearance());
+}
+
+void TfrmMain::RedrawStrip() {
+    DrawStrip(markingDirection());
+}
+
+void TfrmMain::DrawStrip(MarkingDirection direction) {
+    ApplyStripParameters();
+    m_pictureScene = sceneFor(direction);
+    m_pictureIsFrame = false;
+    imaFull->setPicture(::DrawStrip(m_pictureScene));
+}
+
+void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
+    ApplyStripParameters();
+    m_pictureScene = sceneFor(direction);
+    m_pictureIsFrame = true;
+    imaFull->setPicture(::DrawSurveyFrame(m_pictureScene));
+    setPrintEnabled(true);
+}
