@@ -79,6 +79,9 @@ bool isBreakOpportunity(QChar c) {
     }
 }
 
+// What a table cell counts for against the limit of paragraphs.
+constexpr int kCellWeight = 4;
+
 } // namespace
 
 // ---- Limits of what the layout is handed ----
@@ -88,14 +91,16 @@ void DocumentBuilder::cutHere() {
     m_result.cutAtEnd = true;
 }
 
-bool DocumentBuilder::countBreak() {
+// Counts a paragraph end, a cell or a line break against the limit, or cuts there. A table cell
+// counts as kCellWeight paragraphs: the layout of tables costs several times more.
+bool DocumentBuilder::countBreak(int weight) {
     if (m_cutAtEnd)
         return false;
     if (m_shownBreaks >= m_limits.paragraphs) {
         cutHere();
         return false;
     }
-    ++m_shownBreaks;
+    m_shownBreaks += weight;
     m_wordLength = 0;
     return true;
 }
@@ -380,7 +385,7 @@ void DocumentBuilder::endParagraph() {
 }
 
 void DocumentBuilder::endCell() {
-    if (!countBreak())
+    if (!countBreak(kCellWeight))
         return;
     st().pa.inTable = true;
     prepareBlock();

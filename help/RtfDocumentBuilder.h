@@ -133,7 +133,7 @@ private:
     void endRow();
     void applyBlockFormat();
     void leaveTable();
-    bool countBreak();
+    bool countBreak(int weight = 1);
     void limitText(QString& text);
     void cutHere();
     void finishBody();

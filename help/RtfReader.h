@@ -43,7 +43,7 @@ constexpr int kRtfMaxDepth = 256;
 // uses a few per cent of them. What goes past them is left out, and a sentence in italics at
 // the end of the document says so.
 struct RtfLayoutLimits {
-    // Paragraph ends, table cells and line breaks.
+    // Paragraph ends and line breaks; a table cell counts as four.
     int paragraphs = 5000;
     // Characters shown, each counted once per 12 points of its size (at least once).
     int characters = 250000;
