@@ -58,10 +58,9 @@ double twipsToPixels(int twips) {
 // word, which the layout measures as a whole.
 bool isBreakOpportunity(QChar c) {
     const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || u == u'\t' || u == u'-';
     switch (u) {
-    case u' ':
-    case u'\t':
-    case u'-':
     case 0x00AD: // soft hyphen
     case 0x200B: // zero-width space
     case 0x2010:
@@ -110,13 +109,29 @@ bool DocumentBuilder::countBreak(int weight) {
 // by its size: one of 12 points or less once, a larger one as many times as it holds 12 points.
 void DocumentBuilder::limitText(QString& text) {
     const int weight = qMax(1, (st().ch.halfPoints + 23) / 24);
+    const qsizetype size = text.size();
+    // Most runs of text are far from every limit: only the word going on at their end counts.
+    if (m_wordLength + size <= m_limits.wordLength && m_shownWeight + qint64(size) * weight <= m_limits.characters &&
+        !text.contains(QChar::LineSeparator)) {
+        m_shownWeight += qint64(size) * weight;
+        qsizetype wordStart = size;
+        while (wordStart > 0 && !isBreakOpportunity(text.at(wordStart - 1)))
+            --wordStart;
+        m_wordLength = wordStart == 0 ? m_wordLength + int(size) : int(size - wordStart);
+        return;
+    }
     qsizetype kept = 0;
     bool dropped = false; // the character before was dropped: so is its low surrogate
-    for (qsizetype k = 0; k < text.size(); ++k) {
+    const auto keep = [&text, &kept](qsizetype k, QChar c) {
+        if (kept != k)
+            text[kept] = c;
+        ++kept;
+    };
+    for (qsizetype k = 0; k < size; ++k) {
         const QChar c = text.at(k);
         if (c.isLowSurrogate()) {
             if (!dropped)
-                text[kept++] = c;
+                keep(k, c);
             continue;
         }
         if (isBreakOpportunity(c)) {
@@ -134,9 +149,10 @@ void DocumentBuilder::limitText(QString& text) {
             break;
         }
         dropped = false;
-        text[kept++] = c;
+        keep(k, c);
     }
-    text.truncate(kept);
+    if (kept < size)
+        text.truncate(kept);
 }
 
 // Ends the body: the last paragraph, and the sentence that tells what was cut.
