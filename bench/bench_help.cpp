@@ -11,9 +11,9 @@
 // Then the time to open the help: reading the file and laying the document out at the help
 // view's width, as the window does at each activation, on the guide and on the worst documents
 // the help accepts (files of the size limit made of paragraph marks, of one paragraph of words,
-// of one word, of line breaks, of table cells, of characters in the largest size). Each is given
-// as a ratio to the guide, timed in alternation with it in the same run; the layout limits of the
-// reader keep them within about a second.
+// of one word, of line breaks, of table cells, of characters in the largest size, of changes of
+// format). Each is given as a ratio to the guide, timed in alternation with it in the same run;
+// the reader's layout limits keep them within about a second.
 //
 // Run: build-dir/bench_help [rounds]
 
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
         {"many line breaks", worstDocument(start, "ab\\line ")},
         {"many table cells", worstDocument(start, "\\trowd\\cellx500\\cellx1000\\intbl a\\cell b\\cell\\row ")},
         {"largest characters", worstDocument(start + "\\fs1000 ", "ab cd ")},
+        {"changes of format", worstDocument(start, "{\\b x} {\\i y} ")},
     };
     const int openRounds = std::max(3, rounds / 40);
     std::printf("Opening the help (read and lay out at %.0f px), %d rounds, files of %lld bytes:\n",

@@ -263,6 +263,11 @@ void DocumentBuilder::bodyText(const QString& s) {
         if (!(ch == m_pendingProps) || m_pendingFormat.isEmpty()) {
             const QTextCharFormat f = charFormat();
             if (f != m_pendingFormat) {
+                // Each change of format starts a run of text that the layout handles apart.
+                if (++m_formatRuns > m_limits.formatRuns) {
+                    cutHere();
+                    return;
+                }
                 flushText();
                 m_pendingFormat = f;
             }

@@ -33,7 +33,8 @@ RtfReadResult DocumentBuilder::read(const QByteArray& bytes) {
     Tokenizer tokens(bytes);
     m_result.rtf = tokens.signature();
     Token token;
-    while (tokens.next(token)) {
+    // Once the document is cut, the rest of the input is not read.
+    while (!m_cutAtEnd && tokens.next(token)) {
         switch (token.kind) {
         case Token::GroupOpen:
             flushBytes();

@@ -215,6 +215,7 @@ private:
     int m_shownBreaks = 0;       // paragraph ends, cells and line breaks
     qint64 m_shownWeight = 0;    // characters, weighted by their size
     int m_wordLength = 0;        // characters of the word being written
+    int m_formatRuns = 0;        // changes of character format
     bool m_cutAtEnd = false;     // a limit was reached: the rest of the body is dropped
 };
 

@@ -38,10 +38,10 @@ constexpr int kRtfMaxDepth = 256;
 
 // The most a document hands to the text layout. Qt's layout takes a time that grows faster than
 // the text for some shapes of document (tens of thousands of paragraphs or line breaks, a word
-// of many thousand characters, text in huge sizes), up to minutes for a file of a few
-// megabytes. Within these limits any document lays out in well under a second; the user guide
-// uses a few per cent of them. What goes past them is left out, and a sentence in italics at
-// the end of the document says so.
+// of many thousand characters, text in huge sizes, tens of thousands of changes of format), up
+// to minutes for a file of a few megabytes. Within these limits any document reads and lays out
+// in well under a second; the user guide uses a few per cent of them. What goes past them is
+// left out, and a sentence in italics at the end of the document says so; reading stops there.
 struct RtfLayoutLimits {
     // Paragraph ends and line breaks; a table cell counts as four.
     int paragraphs = 5000;
@@ -50,6 +50,8 @@ struct RtfLayoutLimits {
     // Characters of one word, between two places where a line may break; the rest of a longer
     // word is left out.
     int wordLength = 1000;
+    // Changes of character format in the text shown.
+    int formatRuns = 10000;
 };
 
 // Replaces the document's contents with the RTF document in `bytes`: paragraphs with their

@@ -661,6 +661,8 @@ QByteArray worstDocument(const QByteArray& shape) {
         rtf += "\\fs1000 ";
         unit = "ab cd ";
     }
+    else if (shape == "changes of format")
+        unit = "{\\b x} {\\i y} ";
     else if (shape == "table cells")
         unit = "\\trowd\\cellx500\\cellx1000\\intbl a\\cell b\\cell\\row ";
     QByteArray body = unit.repeated((size - rtf.size()) / unit.size());
@@ -684,7 +686,7 @@ void TestRtfReader::layoutLimits_data() {
     QTest::addColumn<bool>("cutAtEnd");
     QTest::addColumn<bool>("wordsCut");
     for (const char* shape : {"paragraphs", "line breaks", "one paragraph of words", "huge characters",
-                              "table cells"})
+                              "changes of format", "table cells"})
         QTest::newRow(shape) << worstDocument(shape) << true << false;
     QTest::newRow("one word") << worstDocument("one word") << false << true;
     const RtfLayoutLimits limits;
@@ -718,6 +720,11 @@ void TestRtfReader::layoutLimits() {
     for (QTextFrame* frame : document.rootFrame()->childFrames())
         if (auto* table = qobject_cast<QTextTable*>(frame))
             cells += table->rows() * table->columns();
+    int runs = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            ++runs;
+    QVERIFY(runs <= limits.formatRuns + document.blockCount());
     // A cell counts as four paragraphs; the row the cut falls in may have begun (two cells).
     QVERIFY(cells <= limits.paragraphs / 4 + 2);
 
