@@ -2,14 +2,17 @@
 
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
+#include "base/Failure.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
+#include "help/HelpPrinting.h"
 #include "help/RtfReader.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -158,7 +161,13 @@ void TfrmAide::FormActivate() {
 }
 
 void TfrmAide::btnImprimerClick() {
-    printDocument(m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
+    QPrinter& device = m_printer.printer();
+    if (!device.isValid())
+        throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
+    // The job is titled with the document's full path.
+    device.setDocName(ProgramFolders::helpDocumentPath(m_state.AppDir));
+    m_printer.prepareJob();
+    printHelpDocument(device, *RichEdit->document());
 }
 
 void TfrmAide::btnFermerClick() {

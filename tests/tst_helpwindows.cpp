@@ -1,7 +1,9 @@
 #include "PrintOutput.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
+#include "base/Failure.h"
 #include "gui/Reactions.h"
+#include "help/RtfReader.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 
@@ -18,6 +20,7 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -144,8 +147,14 @@ private slots:
     void helpHides();
     void helpMissingDocument_data();
     void helpMissingDocument();
+    void helpRefusedDocument_data();
+    void helpRefusedDocument();
+    void helpCutDocumentSaysSo_data();
+    void helpCutDocumentSaysSo();
     void helpPrintsWholeDocument_data();
     void helpPrintsWholeDocument();
+    void helpPrintWithoutPrinter_data();
+    void helpPrintWithoutPrinter();
 
     void aboutShape();
     void aboutVersionAtEachShowing();
@@ -344,6 +353,64 @@ void TestHelpWindows::helpMissingDocument() {
     QVERIFY(!f.aide->isVisible());
 }
 
+void TestHelpWindows::helpRefusedDocument_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link to an endless device") << u"device"_s;
+    QTest::newRow("pipe with no writer") << u"fifo"_s;
+    QTest::newRow("larger than the size limit") << u"oversized"_s;
+}
+
+void TestHelpWindows::helpRefusedDocument() {
+    // The help file is refused before anything is read: the window comes back at once with
+    // the report, it neither waits on the pipe nor fills the memory from the device.
+    QFETCH(QString, kind);
+    HelpFixture f;
+    const QString path = f.helpPath();
+    QString expected;
+    if (kind == u"device"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        expected = Failure::notRegularFile(path).message();
+    } else if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        expected = Failure::notRegularFile(path).message();
+    } else {
+        writeBytes(path, guide("Guide") + QByteArray(kMaxRtfFileBytes, ' '));
+        expected = Failure::tooLarge(path, QFileInfo(path).size(), kMaxRtfFileBytes).message();
+    }
+    f.open();
+    QVERIFY(f.showHelp());
+    QCOMPARE(f.script.errors(), QStringList{errorReportText(expected)});
+    QVERIFY(f.aide->isVisible());
+    QVERIFY(f.text()->toPlainText().isEmpty());
+}
+
+void TestHelpWindows::helpCutDocumentSaysSo_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("said");
+    const QByteArray start = "{\\rtf1\\ansi D\\'e9but\\par ";
+    QTest::newRow("paragraphs up to the size limit")
+        << start + QByteArray("\\par ").repeated((kMaxRtfFileBytes - 32) / 5) + "}" << u"n'est pas affichée"_s;
+    QTest::newRow("one word of a megabyte")
+        << start + QByteArray(1 << 20, 'x') + "}" << u"caractères y sont coupés"_s;
+}
+
+void TestHelpWindows::helpCutDocumentSaysSo() {
+    // Documents that Qt's layout would take minutes over are cut to what it lays out at once;
+    // the end of the view says so.
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, said);
+    HelpFixture f;
+    writeBytes(f.helpPath(), rtf);
+    f.open();
+    QVERIFY(f.showHelp());
+    QVERIFY(f.script.errors().isEmpty());
+    const QTextDocument& document = *f.text()->document();
+    QVERIFY(document.blockCount() <= RtfLayoutLimits().paragraphs + 2);
+    QVERIFY(document.characterCount() <= RtfLayoutLimits().characters + 200);
+    QVERIFY(document.firstBlock().text().startsWith(u"Début"_s));
+    QVERIFY(document.lastBlock().text().contains(said));
+}
+
 void TestHelpWindows::helpPrintsWholeDocument_data() {
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<int>("orientation");
@@ -394,6 +461,32 @@ void TestHelpWindows::helpPrintsWholeDocument() {
     const QString lastWords = last.section(u' ', -3);
     QVERIFY2(pdfText(pdf, 1, 1).simplified().contains(firstWords), qPrintable(firstWords));
     QVERIFY2(pdfText(pdf, expected, expected).simplified().contains(lastWords), qPrintable(lastWords));
+}
+
+void TestHelpWindows::helpPrintWithoutPrinter_data() {
+    QTest::addColumn<QString>("output");
+    QTest::newRow("no printer") << QString();
+    QTest::newRow("output file in a missing folder") << u"absent/aide.pdf"_s;
+}
+
+void TestHelpWindows::helpPrintWithoutPrinter() {
+    // A print that cannot begin says so, as the other prints do, instead of doing nothing.
+    QFETCH(QString, output);
+    HelpFixture f;
+    writeBytes(f.helpPath(), guide("Guide"));
+    QPrinter& printer = f.printer.printer();
+    // Without any print queue the printer writes PDF, with no file to write to.
+    printer.setOutputFileName(output.isEmpty() ? QString() : f.path(output));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    f.open();
+    QVERIFY(f.showHelp());
+    QTest::mouseClick(control<QPushButton>(*f.aide, "btnImprimer"), Qt::LeftButton);
+    QCOMPARE(f.script.errors(), QStringList{u"L'impression n'a pas pu commencer : l'imprimante ou le fichier "
+                                            u"de sortie n'est pas disponible."_s});
+    QVERIFY(f.script.ofKind(u"print"_s).isEmpty());
+    // The window stays, with its guide.
+    QVERIFY(f.aide->isVisible());
+    QVERIFY(f.text()->toPlainText().startsWith(u"Guide"_s));
 }
 
 void TestHelpWindows::aboutShape() {

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextFrame>
+#include <sys/stat.h>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -71,6 +73,10 @@ private slots:
     void readsAgainIntoAFilledDocument();
     void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
+    void fileRefusedBeforeReading_data();
+    void fileRefusedBeforeReading();
+    void layoutLimits_data();
+    void layoutLimits();
     void userGuideReadsCompletely();
 };
 
@@ -597,6 +603,142 @@ void TestRtfReader::fileThatCannotBeOpened() {
         QCOMPARE(failure.message(), u"Impossible d'ouvrir le fichier \""_s + path + u"\". "_s + reason);
     }
     QVERIFY(document.isEmpty());
+}
+
+void TestRtfReader::fileRefusedBeforeReading_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link to an endless device") << u"device"_s;
+    QTest::newRow("pipe with no writer") << u"fifo"_s;
+    QTest::newRow("one byte over the size limit") << u"oversized"_s;
+}
+
+void TestRtfReader::fileRefusedBeforeReading() {
+    // Refused as the program's other files are, at once: a device is never read, a pipe never
+    // waited on, a large file never loaded.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Aide.rtf"_s);
+    QString expected;
+    if (kind == u"device"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        expected = Failure::notRegularFile(path).message();
+    } else if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        expected = Failure::notRegularFile(path).message();
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kMaxRtfFileBytes + 1));
+        expected = Failure::tooLarge(path, kMaxRtfFileBytes + 1, kMaxRtfFileBytes).message();
+    }
+    QTextDocument document;
+    document.setPlainText(u"ancien contenu"_s);
+    try {
+        readRtfFile(path, document);
+        QFAIL("no failure");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(), expected);
+    }
+    QVERIFY(document.isEmpty());
+}
+
+namespace {
+
+// Documents of the largest size the help accepts, shaped as the text layout likes least.
+QByteArray worstDocument(const QByteArray& shape) {
+    const qsizetype size = kMaxRtfFileBytes - 16;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    QByteArray unit;
+    if (shape == "paragraphs")
+        unit = "\\par ";
+    else if (shape == "line breaks")
+        unit = "ab\\line ";
+    else if (shape == "one word")
+        unit = "x";
+    else if (shape == "one paragraph of words")
+        unit = "mot ";
+    else if (shape == "huge characters") {
+        rtf += "\\fs1000 ";
+        unit = "ab cd ";
+    }
+    else if (shape == "changes of format")
+        unit = "{\\b x} {\\i y} ";
+    else if (shape == "table cells")
+        unit = "\\trowd\\cellx500\\cellx1000\\intbl a\\cell b\\cell\\row ";
+    QByteArray body = unit.repeated((size - rtf.size()) / unit.size());
+    return rtf + body + "}";
+}
+
+// The longest run of characters between two spaces.
+qsizetype longestWord(const QString& text) {
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+} // namespace
+
+void TestRtfReader::layoutLimits_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<bool>("cutAtEnd");
+    QTest::addColumn<bool>("wordsCut");
+    for (const char* shape : {"paragraphs", "line breaks", "one paragraph of words", "huge characters",
+                              "changes of format", "table cells"})
+        QTest::newRow(shape) << worstDocument(shape) << true << false;
+    QTest::newRow("one word") << worstDocument("one word") << false << true;
+    const RtfLayoutLimits limits;
+    QTest::newRow("words at the limit, each kept whole")
+        << "{\\rtf1 " + (QByteArray(limits.wordLength, 'w') + ' ').repeated(3) + "}" << false << false;
+    QTest::newRow("a long word among others")
+        << "{\\rtf1 avant " + QByteArray(limits.wordLength + 1, 'w') + " apres}" << false << true;
+    QTest::newRow("exactly as many paragraphs as allowed")
+        << "{\\rtf1 " + QByteArray("p\\par ").repeated(limits.paragraphs) + "}" << false << false;
+    QTest::newRow("one paragraph more")
+        << "{\\rtf1 " + QByteArray("p\\par ").repeated(limits.paragraphs + 1) + "}" << true << false;
+}
+
+void TestRtfReader::layoutLimits() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(bool, cutAtEnd);
+    QFETCH(bool, wordsCut);
+    const RtfLayoutLimits limits;
+    const Read read(rtf);
+    QCOMPARE(read.result.cutAtEnd, cutAtEnd);
+    QCOMPARE(read.result.wordsCut, wordsCut);
+    QCOMPARE(read.result.complete, !cutAtEnd && !wordsCut);
+
+    // What the layout gets stays within the limits, whatever the shape.
+    QTextDocument& document = const_cast<QTextDocument&>(read.document);
+    QVERIFY(document.blockCount() <= limits.paragraphs + 2);
+    QVERIFY(document.toPlainText().count(QChar::LineSeparator) <= limits.paragraphs);
+    QVERIFY(document.characterCount() <= limits.characters + 200);
+    QVERIFY(longestWord(document.toPlainText()) <= limits.wordLength);
+    int cells = 0;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            cells += table->rows() * table->columns();
+    int runs = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            ++runs;
+    QVERIFY(runs <= limits.formatRuns + document.blockCount());
+    // A cell counts as four paragraphs; the row the cut falls in may have begun (two cells).
+    QVERIFY(cells <= limits.paragraphs / 4 + 2);
+
+    // What was cut is said at the end, in a paragraph of its own outside any list or table.
+    const QTextBlock last = document.lastBlock();
+    QCOMPARE(last.text().contains(u"n'est pas affichée"_s), cutAtEnd);
+    QCOMPARE(last.text().contains(u"caractères y sont coupés"_s), wordsCut);
+    if (cutAtEnd || wordsCut) {
+        QVERIFY(!last.textList());
+        QVERIFY(!QTextCursor(last).currentTable());
+        QVERIFY(last.previous().isValid());
+    }
+    if (QByteArray(QTest::currentDataTag()) == "a long word among others")
+        QVERIFY(document.toPlainText().startsWith(u"avant "_s + QString(limits.wordLength, u'w') + u" apres"_s));
 }
 
 void TestRtfReader::userGuideReadsCompletely() {
