@@ -58,12 +58,12 @@ int main(int argc, char** argv) {
     std::vector<double> pdf;
     std::vector<double> print;
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         PdfExport::stripPdf(scene, false, caption);
         crispPrint(scene);
     }
     for (int round = 0; round < rounds; ++round) {
-        draw.push_back(timeMs([&] { DrawStrip(scene); }));
+        draw.push_back(timeMs([&] { paintStripPicture(scene); }));
         pdf.push_back(timeMs([&] { PdfExport::stripPdf(scene, false, caption); }));
         print.push_back(timeMs([&] { crispPrint(scene); }));
     }

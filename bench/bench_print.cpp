@@ -61,16 +61,16 @@ int main(int argc, char** argv) {
     ProgramPrinter printer;
 
     const StripScene scene = worstCase();
-    const QImage picture = DrawStrip(scene);
+    const QImage picture = paintStripPicture(scene);
     for (int warmUp = 0; warmUp < 5; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         PrintImageAtScale(nullptr, printer, picture, kCoefficient);
     }
     std::vector<double> print;
     std::vector<double> draw;
     for (int round = 0; round < rounds; ++round) {
         print.push_back(timeMs([&] { PrintImageAtScale(nullptr, printer, picture, kCoefficient); }));
-        draw.push_back(timeMs([&] { DrawStrip(scene); }));
+        draw.push_back(timeMs([&] { paintStripPicture(scene); }));
     }
     setDialogs(nullptr);
 

@@ -148,16 +148,16 @@ QImage drawFloor(const DisplayList& list, const QSize& size) {
 void measureDrawStrip(const char* title, const StripScene& scene, int rounds) {
     const QSize size(scene.width, scene.height);
     const DisplayList list = floorList(scene);
-    const bool same = DrawStrip(scene) == drawFloor(list, size);
+    const bool same = paintStripPicture(scene) == drawFloor(list, size);
 
     std::vector<double> full;
     std::vector<double> floor;
     for (int warmUp = 0; warmUp < 20; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         drawFloor(list, size);
     }
     for (int round = 0; round < rounds; ++round) {
-        full.push_back(timeMs([&] { return DrawStrip(scene); }));
+        full.push_back(timeMs([&] { return paintStripPicture(scene); }));
         floor.push_back(timeMs([&] { return drawFloor(list, size); }));
     }
     const double fullMs = median(full);
@@ -179,14 +179,14 @@ void measureHugeCell(int rounds) {
     StripScene huge = plain;
     huge.rows[0][kClicks / 2 - 1] = longLabel(1234, 1 << 20);
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        DrawStrip(plain);
-        DrawStrip(huge);
+        paintStripPicture(plain);
+        paintStripPicture(huge);
     }
     std::vector<double> plainMs;
     std::vector<double> hugeMs;
     for (int round = 0; round < rounds; ++round) {
-        plainMs.push_back(timeMs([&] { return DrawStrip(plain); }));
-        hugeMs.push_back(timeMs([&] { return DrawStrip(huge); }));
+        plainMs.push_back(timeMs([&] { return paintStripPicture(plain); }));
+        hugeMs.push_back(timeMs([&] { return paintStripPicture(huge); }));
     }
     const double p = median(plainMs);
     const double h = median(hugeMs);

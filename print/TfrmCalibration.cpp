@@ -360,7 +360,7 @@ void TfrmCalibration::FormActivate() {
 void TfrmCalibration::DrawCalibrationPattern() {
     m_pattern = CalibrationPattern{kStripImageWidth, m_stripHeight, m_state.ClicksPerTurn,
                                    m_state.PixelsPerClick, m_direction};
-    m_testImage = ::DrawCalibrationPattern(m_pattern);
+    m_testImage = paintCalibrationPatternPicture(m_pattern);
     imaCalibration->setPicture(m_testImage);
 }
 
