@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,9 +171,10 @@ void measureOpenLongestCells(int rounds) {
         const double u = median(usualMs);
         const double l = median(longestMs);
         std::printf("\"Ouvrir\" to the window repainted (real window), %d rounds\n", rounds);
-        std::printf("  %d clicks, every cell %d characters (%.1f MB), median: %.3f ms\n", int(kMaxClicksPerTurn),
-                    int(kMaxCellCharacters), double(longestBytes.size()) / 1e6, l);
-        std::printf("  %d clicks, labels of 3 and 4 characters, median:       %.3f ms\n", BenchScenes::kClicks, u);
+        std::printf("  %d clicks, every cell %d characters (%.1f MB), median: %.3f ms\n",
+                    int(kMaxClicksPerTurn), int(kMaxCellCharacters), double(longestBytes.size()) / 1e6, l);
+        std::printf("  %d clicks, labels of 3 and 4 characters, median:       %.3f ms\n",
+                    BenchScenes::kClicks, u);
         std::printf("  ratio longest / usual:                                 %.2f\n", l / u);
     }
     setDialogs(nullptr);

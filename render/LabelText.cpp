@@ -204,7 +204,7 @@ private:
 // right-to-left or joining scripts, format and control characters), labels beyond a few thousand
 // different pairs of such characters, or all labels when the check fails, are measured and drawn
 // whole.
-class SideBySide {
+class SideBySideLabels {
     // The text engine's tab stops on a 96-dpi picture, in 64ths of a pixel.
     static constexpr qint64 kTabStop64 = 80 * 64;
     // Beyond this many different pairs of characters outside Latin-1, the labels that hold them
@@ -212,8 +212,8 @@ class SideBySide {
     static constexpr qsizetype kMaxWidePairs = 4096;
 
 public:
-    SideBySide(const LabelRows& cells, int columns, const QFont& font, const TextMeasure& whole,
-               const std::vector<int>& rows)
+    SideBySideLabels(const LabelRows& cells, int columns, const QFont& font, const TextMeasure& whole,
+                     const std::vector<int>& rows)
         : m_metrics(font, measuringDevice()), m_whole(whole), m_columns(std::max(columns, 0)),
           m_simple(size_t(3 * m_columns), false), m_breaks(size_t(3 * m_columns), false),
           m_tabs(size_t(3 * m_columns), false) {
@@ -496,7 +496,7 @@ struct LabelSetter::Engine {
     Engine(const LabelRows& cells, int columns, const QFont& font, const std::vector<int>& rows)
         : measure(font), sideBySide(cells, columns, font, measure, rows) {}
     TextMeasure measure;
-    SideBySide sideBySide;
+    SideBySideLabels sideBySide;
 };
 
 LabelSetter::LabelSetter(const LabelRows& cells, int columns, const QFont& font, const std::vector<int>& rows)
@@ -510,7 +510,7 @@ int LabelSetter::ascent() const {
 
 QSize LabelSetter::extent(int row, int column, const QString& cell, const QString& shown) const {
     const TextMeasure& measure = m_engine->measure;
-    const SideBySide& labels = m_engine->sideBySide;
+    const SideBySideLabels& labels = m_engine->sideBySide;
     // The cell and its shown text differ at most by a letter: either both hold line breaks or
     // tabs or neither, and a text without line breaks is one line high. A label set side by
     // side counts its tabs and lines itself; any other is measured whole when it holds line

@@ -155,7 +155,8 @@ void TestPaintScale::unchangedAtOne() {
     const QList<QPair<QImage, std::function<void(QPainter&)>>> cases = {
         {paintStripPicture(scene), [&](QPainter& p) { paintStrip(p, scene, 1.0); }},
         {paintSurveyFramePicture(scene), [&](QPainter& p) { paintSurveyFrame(p, scene, 1.0); }},
-        {paintCalibrationPatternPicture(pattern), [&](QPainter& p) { paintCalibrationPattern(p, pattern, 1.0); }},
+        {paintCalibrationPatternPicture(pattern),
+         [&](QPainter& p) { paintCalibrationPattern(p, pattern, 1.0); }},
     };
     for (const auto& [picture, paint] : cases) {
         QImage larger = StripDrawing::newPicture(kW + 30, kH + 30);
