@@ -168,10 +168,10 @@ void measureDrawStrip(const char* title, const StripScene& scene, int rounds) {
     const double floorMs = median(floor);
     std::printf("Strip: %d x %d pixels, %d clicks, three rows of %s in Arial 22 bold, %d rounds\n",
                 scene.width, scene.height, scene.clicks, title, rounds);
-    std::printf("  floor draws the same picture:      %s\n", same ? "yes" : "NO");
-    std::printf("  paintStripPicture, median:                 %.3f ms\n", fullMs);
-    std::printf("  bare drawing floor, median:        %.3f ms\n", floorMs);
-    std::printf("  ratio paintStripPicture / floor:           %.3f\n", fullMs / floorMs);
+    std::printf("  floor draws the same picture:       %s\n", same ? "yes" : "NO");
+    std::printf("  paintStripPicture, median:          %.3f ms\n", fullMs);
+    std::printf("  bare drawing floor, median:         %.3f ms\n", floorMs);
+    std::printf("  ratio paintStripPicture / floor:    %.3f\n", fullMs / floorMs);
     std::printf("  share of one 60 Hz frame (16.7 ms): %.1f %%\n", 100.0 * fullMs / (1000.0 / 60.0));
 }
 
@@ -206,10 +206,24 @@ void measureHugeCell(int rounds) {
     measureBesideShortLabels("Strip of short labels with one cell of 1 MB", huge, rounds);
 }
 
-// Every cell of the three rows as long as a turret file may hold it.
+// Every cell of the three rows as long as a turret file may hold it: on the measured strip, and
+// on the strip of the largest turret file the reader accepts (every cell of the longest length,
+// at the most clicks per turn).
 void measureLongestCells(int rounds) {
+    const int length = int(kMaxCellCharacters);
     measureBesideShortLabels("Strip with every cell of the longest length a turret file may hold",
-                             worstCase(int(kMaxCellCharacters)), rounds);
+                             worstCase(length), rounds);
+    StripScene largest = worstCase(length);
+    largest.clicks = kMaxClicksPerTurn;
+    largest.pixelsPerClick = double(largest.width - 40) / largest.clicks;
+    for (int c = kClicks + 1; c <= largest.clicks; ++c) {
+        largest.rows[0].append(longLabel(900 + 13 * c, length));
+        largest.rows[1].append(longLabel(400 + 7 * c, length));
+        largest.rows[2].append(longLabel(100 + 3 * c, length));
+    }
+    measureBesideShortLabels("Strip of the largest turret file accepted (937 clicks, every cell of the "
+                             "longest length)",
+                             largest, rounds);
 }
 
 } // namespace

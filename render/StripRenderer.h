@@ -1,6 +1,9 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+// The manual survey frame, drawn in the strip's place from the same scene, has a header of its
+// own; whoever draws the strip can draw the frame too.
+#include "render/SurveyFrame.h"
 
 #include <QFont>
 #include <QImage>
@@ -56,7 +59,3 @@ QImage paintStripPicture(const StripScene& scene);
 // coordinates, as printSceneAtScale (print/ImagePrinting.h) hands its callbacks, takes factor 1:
 // [&](QPainter& p, double) { paintStrip(p, scene, 1.0); }.
 void paintStrip(QPainter& painter, const StripScene& scene, double factor);
-
-// The manual survey frame, drawn in the strip's place: its own header, included here for all
-// who draw the strip.
-#include "render/SurveyFrame.h"
