@@ -1,10 +1,10 @@
 // Cost of the strip's vector outputs against one redraw.
 //
 // For the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold, drum 30 mm,
-// strip 20 mm) this times, in alternation in the same run: one DrawStrip (the redraw on screen),
+// strip 20 mm) this times, in alternation in the same run: one paintStripPicture (the redraw on screen),
 // the true-size PDF export, and a crisp print job (the strip painted at 6.25 device pixels per
 // picture pixel onto a 600-dpi PDF page, as scaled printing does). It prints the medians, their
-// ratios to DrawStrip, and the sizes of both documents.
+// ratios to paintStripPicture, and the sizes of both documents.
 //
 // Run: build-dir/bench_export [rounds]
 
@@ -58,12 +58,12 @@ int main(int argc, char** argv) {
     std::vector<double> pdf;
     std::vector<double> print;
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         PdfExport::stripPdf(scene, false, caption);
         crispPrint(scene);
     }
     for (int round = 0; round < rounds; ++round) {
-        draw.push_back(timeMs([&] { DrawStrip(scene); }));
+        draw.push_back(timeMs([&] { paintStripPicture(scene); }));
         pdf.push_back(timeMs([&] { PdfExport::stripPdf(scene, false, caption); }));
         print.push_back(timeMs([&] { crispPrint(scene); }));
     }
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     const double printMs = median(print);
     std::printf("Strip: %d x %d pixels, %d clicks, three rows of labels in Arial 22 bold, %d rounds\n",
                 scene.width, scene.height, scene.clicks, rounds);
-    std::printf("  DrawStrip, median:                        %.3f ms\n", drawMs);
-    std::printf("  true-size PDF export, median:             %.3f ms  (%.1f x DrawStrip)\n", pdfMs,
+    std::printf("  paintStripPicture, median:                        %.3f ms\n", drawMs);
+    std::printf("  true-size PDF export, median:             %.3f ms  (%.1f x paintStripPicture)\n", pdfMs,
                 pdfMs / drawMs);
-    std::printf("  crisp print at 6.25 on 600 dpi, median:   %.3f ms  (%.1f x DrawStrip)\n", printMs,
+    std::printf("  crisp print at 6.25 on 600 dpi, median:   %.3f ms  (%.1f x paintStripPicture)\n", printMs,
                 printMs / drawMs);
     std::printf("  PDF export size:                          %lld bytes\n", static_cast<long long>(pdfSize));
     std::printf("  crisp print job size:                     %lld bytes\n",

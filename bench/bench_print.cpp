@@ -3,7 +3,7 @@
 // Measures the time from an accepted printer set-up dialog to the job handed over (the picture
 // checked, the fit question skipped because it fits, the job options set, the one-page document
 // written) for the heaviest real strip (150 clicks, three rows of labels), printed by the
-// program's printer at 1200 dpi into a PDF file, beside the time of one DrawStrip of the same
+// program's printer at 1200 dpi into a PDF file, beside the time of one paintStripPicture of the same
 // strip. The two are timed in alternation in the same run and given as a ratio, so that the
 // figure does not depend on the machine's speed or load of the moment.
 //
@@ -61,16 +61,16 @@ int main(int argc, char** argv) {
     ProgramPrinter printer;
 
     const StripScene scene = worstCase();
-    const QImage picture = DrawStrip(scene);
+    const QImage picture = paintStripPicture(scene);
     for (int warmUp = 0; warmUp < 5; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         PrintImageAtScale(nullptr, printer, picture, kCoefficient);
     }
     std::vector<double> print;
     std::vector<double> draw;
     for (int round = 0; round < rounds; ++round) {
         print.push_back(timeMs([&] { PrintImageAtScale(nullptr, printer, picture, kCoefficient); }));
-        draw.push_back(timeMs([&] { DrawStrip(scene); }));
+        draw.push_back(timeMs([&] { paintStripPicture(scene); }));
     }
     setDialogs(nullptr);
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::printf("  PDF written:                             %s (%lld bytes)\n",
                 QFileInfo(pdf).size() > 0 ? "yes" : "NO", QFileInfo(pdf).size());
     std::printf("  dialog accepted to job handed, median:   %.3f ms\n", printMs);
-    std::printf("  DrawStrip, median:                       %.3f ms\n", drawMs);
-    std::printf("  ratio print / DrawStrip:                 %.2f\n", printMs / drawMs);
+    std::printf("  paintStripPicture, median:                       %.3f ms\n", drawMs);
+    std::printf("  ratio print / paintStripPicture:                 %.2f\n", printMs / drawMs);
     return 0;
 }

@@ -1,17 +1,21 @@
 // Redraw speed of the strip.
 //
 // The strip is redrawn from scratch on every key released in the click table. This measures one
-// full DrawStrip for the heaviest real strip (150 clicks, three rows of labels in Arial 22 bold,
-// short distances, then 60-character labels, then one cell of a megabyte) against the bare
-// drawing floor: the same fill, lines and texts replayed by a plain loop from a
-// list made beforehand, with every text width measured once. The two are timed in alternation in
-// the same run, so that the ratio does not depend on the machine's speed or load of the moment.
+// full paintStripPicture for the heaviest real strip (150 clicks, three rows of labels in Arial
+// 22 bold, short distances, then 60-character labels) against the bare drawing floor: the same
+// fill, lines and texts replayed by a plain loop from a list made beforehand, with every text
+// width measured once. The two are timed in alternation in the same run, so that the ratio does
+// not depend on the machine's speed or load of the moment.
+// Then, beside the short-label strip: one cell of a megabyte, and every cell as long as a turret
+// file may hold it; and through the real window, opening the largest turret file the reader
+// accepts beside the usual one, up to the whole window repainted.
 //
 // Run: build-dir/bench_redraw [rounds]
 
 #include "bench/BenchScenes.h"
 #include "bench/BenchTiming.h"
 #include "bench/KeyToScreen.h"
+#include "document/TurretFile.h"
 #include "render/StripRenderer.h"
 
 #include <QApplication>
@@ -144,57 +148,82 @@ QImage drawFloor(const DisplayList& list, const QSize& size) {
     return image;
 }
 
-// One full DrawStrip against the bare drawing floor, timed in alternation.
+// One full paintStripPicture against the bare drawing floor, timed in alternation.
 void measureDrawStrip(const char* title, const StripScene& scene, int rounds) {
     const QSize size(scene.width, scene.height);
     const DisplayList list = floorList(scene);
-    const bool same = DrawStrip(scene) == drawFloor(list, size);
+    const bool same = paintStripPicture(scene) == drawFloor(list, size);
 
     std::vector<double> full;
     std::vector<double> floor;
     for (int warmUp = 0; warmUp < 20; ++warmUp) {
-        DrawStrip(scene);
+        paintStripPicture(scene);
         drawFloor(list, size);
     }
     for (int round = 0; round < rounds; ++round) {
-        full.push_back(timeMs([&] { return DrawStrip(scene); }));
+        full.push_back(timeMs([&] { return paintStripPicture(scene); }));
         floor.push_back(timeMs([&] { return drawFloor(list, size); }));
     }
     const double fullMs = median(full);
     const double floorMs = median(floor);
     std::printf("Strip: %d x %d pixels, %d clicks, three rows of %s in Arial 22 bold, %d rounds\n",
                 scene.width, scene.height, scene.clicks, title, rounds);
-    std::printf("  floor draws the same picture:      %s\n", same ? "yes" : "NO");
-    std::printf("  DrawStrip, median:                 %.3f ms\n", fullMs);
-    std::printf("  bare drawing floor, median:        %.3f ms\n", floorMs);
-    std::printf("  ratio DrawStrip / floor:           %.3f\n", fullMs / floorMs);
+    std::printf("  floor draws the same picture:       %s\n", same ? "yes" : "NO");
+    std::printf("  paintStripPicture, median:          %.3f ms\n", fullMs);
+    std::printf("  bare drawing floor, median:         %.3f ms\n", floorMs);
+    std::printf("  ratio paintStripPicture / floor:    %.3f\n", fullMs / floorMs);
     std::printf("  share of one 60 Hz frame (16.7 ms): %.1f %%\n", 100.0 * fullMs / (1000.0 / 60.0));
 }
 
-// The short-label strip with one cell of a megabyte in the middle of the top row, against the
-// same strip without it. The bare floor, which draws every text whole, is left out: it would
-// set a megabyte of text on every round.
-void measureHugeCell(int rounds) {
+// A heavy strip against the short-label strip, timed in alternation. The bare floor, which
+// draws every text whole, is left out: it would set megabytes of text on every round.
+void measureBesideShortLabels(const char* title, const StripScene& heavy, int rounds) {
     const StripScene plain = worstCase();
-    StripScene huge = plain;
-    huge.rows[0][kClicks / 2 - 1] = longLabel(1234, 1 << 20);
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        DrawStrip(plain);
-        DrawStrip(huge);
+        paintStripPicture(plain);
+        paintStripPicture(heavy);
     }
     std::vector<double> plainMs;
-    std::vector<double> hugeMs;
+    std::vector<double> heavyMs;
     for (int round = 0; round < rounds; ++round) {
-        plainMs.push_back(timeMs([&] { return DrawStrip(plain); }));
-        hugeMs.push_back(timeMs([&] { return DrawStrip(huge); }));
+        plainMs.push_back(timeMs([&] { return paintStripPicture(plain); }));
+        heavyMs.push_back(timeMs([&] { return paintStripPicture(heavy); }));
     }
     const double p = median(plainMs);
-    const double h = median(hugeMs);
-    std::printf("Strip of short labels with one cell of 1 MB, %d rounds\n", rounds);
-    std::printf("  DrawStrip with the 1 MB cell, median:    %.3f ms\n", h);
-    std::printf("  DrawStrip without it, median:            %.3f ms\n", p);
-    std::printf("  ratio with / without:                    %.3f\n", h / p);
+    const double h = median(heavyMs);
+    std::printf("%s, %d rounds\n", title, rounds);
+    std::printf("  paintStripPicture of it, median:         %.3f ms\n", h);
+    std::printf("  of the short-label strip, median:        %.3f ms\n", p);
+    std::printf("  ratio:                                   %.3f\n", h / p);
     std::printf("  share of one 60 Hz frame (16.7 ms):      %.1f %%\n", 100.0 * h / (1000.0 / 60.0));
+}
+
+// The short-label strip with one cell of a megabyte in the middle of the top row: the label
+// engine's worst case, beyond what a turret file may hold.
+void measureHugeCell(int rounds) {
+    StripScene huge = worstCase();
+    huge.rows[0][kClicks / 2 - 1] = longLabel(1234, 1 << 20);
+    measureBesideShortLabels("Strip of short labels with one cell of 1 MB", huge, rounds);
+}
+
+// Every cell of the three rows as long as a turret file may hold it: on the measured strip, and
+// on the strip of the largest turret file the reader accepts (every cell of the longest length,
+// at the most clicks per turn).
+void measureLongestCells(int rounds) {
+    const int length = int(kMaxCellCharacters);
+    measureBesideShortLabels("Strip with every cell of the longest length a turret file may hold",
+                             worstCase(length), rounds);
+    StripScene largest = worstCase(length);
+    largest.clicks = kMaxClicksPerTurn;
+    largest.pixelsPerClick = double(largest.width - 40) / largest.clicks;
+    for (int c = kClicks + 1; c <= largest.clicks; ++c) {
+        largest.rows[0].append(longLabel(900 + 13 * c, length));
+        largest.rows[1].append(longLabel(400 + 7 * c, length));
+        largest.rows[2].append(longLabel(100 + 3 * c, length));
+    }
+    measureBesideShortLabels("Strip of the largest turret file accepted (937 clicks, every cell of the "
+                             "longest length)",
+                             largest, rounds);
 }
 
 } // namespace
@@ -208,6 +237,8 @@ int main(int argc, char** argv) {
     measureDrawStrip("short labels", worstCase(), rounds);
     measureDrawStrip("60-character labels", worstCase(60), std::min(rounds, 101));
     measureHugeCell(std::min(rounds, 31));
+    measureLongestCells(std::min(rounds, 31));
     measureKeyToScreen(std::min(rounds, 101));
+    measureOpenLongestCells(std::min(rounds, 5));
     return 0;
 }

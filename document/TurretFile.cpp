@@ -54,6 +54,16 @@ QByteArray lineBytes(const QString& text) {
 
 } // namespace
 
+void checkCellLength(int row, qsizetype column, const QString& text) {
+    if (text.size() > kMaxCellCharacters)
+        throw Failure(QStringLiteral("La case de la ligne %1, colonne %2 du tableau compte %3 caractères "
+                                     "et dépasse le maximum de %4 caractères")
+                          .arg(row)
+                          .arg(column)
+                          .arg(text.size())
+                          .arg(kMaxCellCharacters));
+}
+
 TurretFileContent parseTurretFile(const QByteArray& bytes) {
     TurretFileContent content;
     LineReader lines(bytes);
@@ -89,10 +99,12 @@ TurretFileContent parseTurretFile(const QByteArray& bytes) {
 
     // A negative count reads no cells, like a count of zero.
     const qsizetype cells = qMax<int32_t>(content.clicksPerTurn, 0);
-    for (QStringList& row : content.rows) {
+    for (int r = 0; r < 3; ++r) {
+        QStringList& row = content.rows[size_t(r)];
         row.reserve(cells);
         for (qsizetype i = 0; i < cells; ++i) {
             QString cell = lines.next();
+            checkCellLength(r + 1, i + 1, cell);
             row.append(cell == kEmptyCell ? QString() : std::move(cell));
         }
     }
@@ -124,9 +136,11 @@ QByteArray serializeTurretFile(const TurretFileContent& content) {
     out += lineBytes(style);
     for (ColourValue colour : content.colours)
         out += lineBytes(QString::number(colour));
-    for (const QStringList& row : content.rows) {
+    for (int r = 0; r < 3; ++r) {
+        const QStringList& row = content.rows[size_t(r)];
         for (qsizetype i = 0; i < clicks; ++i) {
             const QString cell = i < row.size() ? row.at(i) : QString();
+            checkCellLength(r + 1, i + 1, cell);
             out += lineBytes(cell.isEmpty() ? kEmptyCell : cell);
         }
     }

@@ -29,9 +29,19 @@ struct TurretFileContent {
 // long texts in every cell stays far below it.
 constexpr qint64 kMaxTurretFileBytes = 8 * 1024 * 1024;
 
+// The longest text a cell of the distance rows may hold, in characters. A distance label is a
+// few characters; one of a thousand already runs far beyond the 977-pixel strip in any legible
+// font. The click table lays out the whole text of every cell it shows at each repaint, so a
+// cell of megabytes would freeze the window for tens of seconds: such a file is refused.
+constexpr qsizetype kMaxCellCharacters = 1000;
+
+// Throws the French message for a cell of row 1 to 3 and column 1 to N whose text is longer
+// than kMaxCellCharacters.
+void checkCellLength(int row, qsizetype column, const QString& text);
+
 // Parses the bytes of a turret file. Throws Failure on a line that should be an integer but is
-// not, and on a clicks count beyond the program's limit. Nothing else fails: missing lines read
-// empty.
+// not, on a clicks count beyond the program's limit and on a cell longer than
+// kMaxCellCharacters. Nothing else fails: missing lines read empty.
 TurretFileContent parseTurretFile(const QByteArray& bytes);
 
 // Reads and parses a file; input/output failures throw the messages chosen by the system error,
@@ -42,8 +52,8 @@ TurretFileContent readTurretFileContent(const QString& path);
 // the clicks text and every row is written with as many cells as its integer value says, so
 // that the file reads back to the same document: shorter rows are padded with empty cells
 // ("-"), longer ones cut. Line breaks and Ctrl-Z inside a text are written as blanks. Throws
-// the integer message when the clicks text is not an integer, and the limit message for a
-// clicks count the reader would refuse.
+// the integer message when the clicks text is not an integer, and the limit messages for a
+// clicks count or a cell the reader would refuse.
 QByteArray serializeTurretFile(const TurretFileContent& content);
 
 // Writes the file safely: into a temporary file beside the target, renamed over it only once

@@ -19,10 +19,11 @@ struct CalibrationPattern {
 };
 
 // The test image as a 96-dpi picture of W x H pixels; a null image when a side is below 1.
-QImage DrawCalibrationPattern(const CalibrationPattern& pattern);
+QImage paintCalibrationPatternPicture(const CalibrationPattern& pattern);
 
 // The same image onto any paint device at `factor` device pixels per picture pixel, its top-left
 // corner at the painter's origin, cut at its edges; lines as vector rectangles, numbers and
-// carets as text. At factor 1 on a 96-dpi picture it draws exactly DrawCalibrationPattern; on a
-// painter already scaled to picture coordinates (printSceneAtScale's callbacks) pass factor 1.
+// carets as text. At factor 1 on a 96-dpi picture it draws exactly what
+// paintCalibrationPatternPicture returns; on a painter already scaled to picture coordinates
+// (printSceneAtScale's callbacks) pass factor 1.
 void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& pattern, double factor);

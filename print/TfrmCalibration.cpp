@@ -359,7 +359,7 @@ void TfrmCalibration::FormActivate() {
 void TfrmCalibration::DrawCalibrationPattern() {
     m_pattern = CalibrationPattern{kStripImageWidth, m_geometry.pictureHeight, m_geometry.clicksPerTurn,
                                    m_geometry.pixelsPerClick, m_direction};
-    m_testImage = ::DrawCalibrationPattern(m_pattern);
+    m_testImage = paintCalibrationPatternPicture(m_pattern);
     imaCalibration->setPicture(m_testImage);
 }
 

@@ -1,24 +1,17 @@
 #include "render/StripRenderer.h"
 
 #include "base/NumberRules.h"
+#include "render/LabelText.h"
+#include "render/StripDrawing.h"
 
-#include <QFontMetrics>
-#include <QGlyphRun>
 #include <QPainter>
-#include <QRawFont>
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <vector>
 
 namespace {
 
 // Distance from the bottom edge to the lower end of every label tick.
 constexpr int kTickBase = 11;
-
-// Coordinates are kept well inside the int range so that sums of positions never overflow,
-// whatever real a caller hands over; the drawing clips them to the picture anyway.
-constexpr long long kCoordinateLimit = 1 << 28;
 
 bool isLeftward(const StripScene& scene) {
     return scene.direction == MarkingDirection::Leftward;
@@ -29,94 +22,7 @@ int directionShift(const StripScene& scene) {
     return isLeftward(scene) ? 0 : 20;
 }
 
-using StripDrawing::arialBold;
-using StripDrawing::kDotsPerMeter;
 using StripDrawing::screenFont;
-
-// The device texts are measured on: a 96-dpi picture like the strip itself.
-const QPaintDevice* measuringDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(kDotsPerMeter);
-        image.setDotsPerMeterY(kDotsPerMeter);
-        return image;
-    }();
-    return &device;
-}
-
-bool hasLineBreakOrTab(QStringView text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar ch) { return ch == u'\t' || ch == u'\n' || ch == u'\r'; });
-}
-
-// Text measurement with one font's metrics, built once and used for many texts.
-class TextMeasure {
-public:
-    explicit TextMeasure(const QFont& font)
-        : m_metrics(font, measuringDevice()), m_lineHeight(m_metrics.ascent() + m_metrics.descent()),
-          // The standard tab stops fall every eight average character widths.
-          m_tabStop(std::max(1, 8 * m_metrics.averageCharWidth())) {}
-
-    int ascent() const { return m_metrics.ascent(); }
-    int tabStop() const { return m_tabStop; }
-    int lineHeight() const { return m_lineHeight; }
-
-    // Width of a text holding no line break and no tab.
-    int plainWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
-
-    QSize measure(const QString& text) const {
-        if (!hasLineBreakOrTab(text))
-            return {plainWidth(text), m_lineHeight};
-        // CR LF, a lone CR and a lone LF each start a new line.
-        int width = 0;
-        int lines = 0;
-        qsizetype start = 0;
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i <= size; ++i) {
-            if (i < size && text.at(i) != u'\r' && text.at(i) != u'\n')
-                continue;
-            width = std::max(width, lineWidth(QStringView(text).sliced(start, i - start)));
-            ++lines;
-            if (i + 1 < size && text.at(i) == u'\r' && text.at(i + 1) == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        return {width, lines * m_lineHeight};
-    }
-
-    // Height alone: one line height per line, without measuring the lines.
-    int height(QStringView text) const {
-        int lines = 1;
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == size || text[i + 1] != u'\n')))
-                ++lines;
-        }
-        return lines * m_lineHeight;
-    }
-
-private:
-    // Each tab moves on to the next tab stop after the text before it.
-    int lineWidth(QStringView line) const {
-        int width = 0;
-        qsizetype start = 0;
-        for (qsizetype tab = line.indexOf(u'\t'); tab >= 0; tab = line.indexOf(u'\t', start)) {
-            width += m_metrics.horizontalAdvance(line.sliced(start, tab - start).toString());
-            width = (width / m_tabStop + 1) * m_tabStop;
-            start = tab + 1;
-        }
-        return width + m_metrics.horizontalAdvance(line.sliced(start).toString());
-    }
-
-    QFontMetrics m_metrics;
-    int m_lineHeight;
-    int m_tabStop;
-};
-
-QString cell(const StripScene& scene, int row, int column) {
-    const QStringList& cells = scene.rows[size_t(row)];
-    return column - 1 < cells.size() ? cells.at(column - 1) : QString();
-}
 
 // A label row is filled when one of its cells in columns 1..N, trimmed of blanks and control
 // characters, is not empty.
@@ -129,413 +35,6 @@ bool rowFilled(const StripScene& scene, int row) {
     return false;
 }
 
-// The text a cell shows and how far its label moves from the row's level. Only the last
-// character is a suffix: "h" raises the label by 20 pixels, "b" lowers it by 20; any other
-// character, "H" and "B" included, is text.
-struct ShownLabel {
-    QString text;
-    int raise = 0;
-};
-
-ShownLabel shownLabel(const QString& cell) {
-    if (cell.endsWith(u'h'))
-        return {cell.chopped(1), 20};
-    if (cell.endsWith(u'b'))
-        return {cell.chopped(1), -20};
-    return {cell, 0};
-}
-
-bool isLineBreak(char16_t ch) {
-    return ch == u'\n' || ch == u'\r';
-}
-
-// Characters whose width is taken from their own advance: printable Latin-1; the line breaks,
-// which the text engine sets on one line with no width; and tabs, which move on to a tab stop.
-bool isSimple(QChar ch) {
-    const unsigned u = ch.unicode();
-    return u - 0x20u < 0x5Fu || u - 0xA0u < 0x60u || isLineBreak(char16_t(u)) || u == u'\t';
-}
-
-// Characters beyond Latin-1 that are set on their own: letters, digits, punctuation and symbols
-// written left to right or neutral, of scripts without contextual forms. Marks, format and
-// control characters, surrogates, right-to-left scripts and scripts whose letters join or
-// combine are not.
-bool isSimpleBeyondLatin1(char16_t u) {
-    static const std::vector<bool> table = [] {
-        std::vector<bool> simple(0x10000);
-        for (char32_t code = 0x100; code < 0x10000; ++code) {
-            if (QChar::isSurrogate(code))
-                continue;
-            switch (QChar::category(code)) {
-            case QChar::Mark_NonSpacing:
-            case QChar::Mark_SpacingCombining:
-            case QChar::Mark_Enclosing:
-            case QChar::Other_Control:
-            case QChar::Other_Format:
-            case QChar::Other_Surrogate:
-            case QChar::Other_NotAssigned:
-            case QChar::Separator_Line:
-            case QChar::Separator_Paragraph:
-                continue;
-            default:
-                break;
-            }
-            switch (QChar::direction(code)) {
-            case QChar::DirL:
-            case QChar::DirEN:
-            case QChar::DirES:
-            case QChar::DirET:
-            case QChar::DirCS:
-            case QChar::DirON:
-            case QChar::DirWS:
-                break;
-            default:
-                continue;
-            }
-            switch (QChar::script(code)) {
-            case QChar::Script_Common:
-            case QChar::Script_Latin:
-            case QChar::Script_Greek:
-            case QChar::Script_Cyrillic:
-            case QChar::Script_Han:
-            case QChar::Script_Hiragana:
-            case QChar::Script_Katakana:
-                simple[code] = true;
-                break;
-            case QChar::Script_Hangul: // precomposed syllables only, not the joining letters
-                simple[code] = code >= 0xAC00 && code <= 0xD7A3;
-                break;
-            default:
-                break;
-            }
-        }
-        return simple;
-    }();
-    return table[u];
-}
-
-// A set of pairs of characters (a << 16 | b), open addressing.
-class PairSet {
-public:
-    PairSet() : m_slots(1024, 0) {}
-    qsizetype size() const { return m_size; }
-    void insert(uint32_t pair) {
-        const uint32_t key = pair + 1; // 0 marks an empty slot; no pair is 0xFFFFFFFF
-        size_t slot = hash(key) & (m_slots.size() - 1);
-        while (m_slots[slot] != 0) {
-            if (m_slots[slot] == key)
-                return;
-            slot = (slot + 1) & (m_slots.size() - 1);
-        }
-        m_slots[slot] = key;
-        if (++m_size * 2 > qsizetype(m_slots.size()))
-            grow();
-    }
-    template <typename Visit> void forEach(Visit visit) const {
-        for (uint32_t key : m_slots)
-            if (key != 0)
-                visit(key - 1);
-    }
-
-private:
-    static size_t hash(uint32_t key) { return size_t(key) * 0x9E3779B97F4A7C15ull >> 20; }
-    void grow() {
-        std::vector<uint32_t> old(m_slots.size() * 2, 0);
-        old.swap(m_slots);
-        m_size = 0;
-        for (uint32_t key : old)
-            if (key != 0)
-                insert(key - 1);
-    }
-    std::vector<uint32_t> m_slots;
-    qsizetype m_size = 0;
-};
-
-// Widths and drawing of the label texts of one drawing, each as the whole text gives them.
-//
-// Measuring a text shapes it, which costs about a third of drawing it, and a long text costs in
-// proportion to its length at every redraw. Most labels hold characters that the font sets side
-// by side: with neither kerning nor ligature nor contextual form, a label's width is the sum of
-// its characters' advances and each character stands at the sum of the advances before it (line
-// breaks, which the text engine sets on one line, having none, and tabs moving on to the text
-// engine's tab stops). Whether the font does is checked once per drawing: every character and
-// every pair of neighbouring characters that the labels hold is written into one text, which is
-// shaped and compared with the sum of its advances. Such labels are measured by summing
-// advances, exactly (advances are whole 64ths of a pixel), and only the characters that can
-// reach the picture are drawn, at the places the whole text gives them, as glyphs of the font
-// when it holds them all. Labels holding other characters (combining marks, surrogate pairs,
-// right-to-left or joining scripts, format and control characters), labels beyond a few thousand
-// different pairs of such characters, or all labels when the check fails, are measured and drawn
-// whole.
-class LabelSetter {
-    // The text engine's tab stops on a 96-dpi picture, in 64ths of a pixel.
-    static constexpr qint64 kTabStop64 = 80 * 64;
-    // Beyond this many different pairs of characters outside Latin-1, the labels that hold them
-    // are measured whole.
-    static constexpr qsizetype kMaxWidePairs = 4096;
-
-public:
-    LabelSetter(const StripScene& scene, const QFont& font, const TextMeasure& whole,
-                const std::vector<int>& rows)
-        : m_metrics(font, measuringDevice()), m_whole(whole), m_columns(std::max(scene.clicks, 0)),
-          m_simple(size_t(3 * m_columns), false), m_breaks(size_t(3 * m_columns), false),
-          m_tabs(size_t(3 * m_columns), false) {
-        // The characters and pairs of neighbouring characters that the simple labels hold.
-        std::vector<uint8_t> pairs(256 * 256);
-        PairSet widePairs; // pairs with a character beyond Latin-1
-        std::vector<size_t> wideLabels;
-        std::vector<uint8_t> characters(256);
-        for (int row : rows) {
-            for (int c = 1; c <= m_columns; ++c) {
-                const QString text = shownLabel(cell(scene, row, c)).text;
-                const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-                const qsizetype size = text.size();
-                bool simple = true;
-                bool breaks = false;
-                bool tabs = false;
-                bool wide = false;
-                for (qsizetype i = 0; i < size; ++i) {
-                    const char16_t u = data[i];
-                    if (u < 0x100) {
-                        simple &= isSimple(QChar(u));
-                        breaks |= isLineBreak(u);
-                        tabs |= u == u'\t';
-                    } else {
-                        wide = true;
-                        simple &= isSimpleBeyondLatin1(u);
-                    }
-                }
-                const size_t label = size_t(row * m_columns + c - 1);
-                m_simple[label] = simple;
-                m_breaks[label] = breaks;
-                m_tabs[label] = tabs;
-                if (!simple || size == 0)
-                    continue;
-                if (wide) {
-                    wideLabels.push_back(label);
-                    characters.resize(0x10000);
-                    for (qsizetype i = 0; i + 1 < size; ++i) {
-                        if (data[i] < 0x100 && data[i + 1] < 0x100)
-                            pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
-                        else
-                            widePairs.insert(uint32_t(data[i]) << 16 | data[i + 1]);
-                    }
-                } else {
-                    for (qsizetype i = 0; i + 1 < size; ++i)
-                        pairs[size_t(data[i]) * 256 + data[i + 1]] = 1;
-                }
-                characters[data[size - 1]] = 1;
-            }
-        }
-        // Checking very many pairs would cost more than measuring the labels whole.
-        if (widePairs.size() > kMaxWidePairs) {
-            for (size_t label : wideLabels)
-                m_simple[label] = false;
-            widePairs = PairSet();
-        }
-        // A tab ends the run of characters the text engine shapes together: the characters on
-        // either side of it are set as if it were not there, so it takes no part in the check.
-        QString check;
-        auto checkPair = [&](char16_t a, char16_t b) {
-            if (a == u'\t' || b == u'\t')
-                return;
-            characters[a] = 1;
-            check.append(QChar(a)).append(QChar(b));
-        };
-        for (size_t pair = 0; pair < pairs.size(); ++pair)
-            if (pairs[pair])
-                checkPair(char16_t(pair / 256), char16_t(pair % 256));
-        widePairs.forEach([&](uint32_t pair) { checkPair(char16_t(pair >> 16), char16_t(pair & 0xFFFF)); });
-        for (size_t ch = 0; ch < characters.size(); ++ch)
-            if (characters[ch] && ch != u'\t')
-                check.append(QChar(char16_t(ch)));
-        m_advance.assign(characters.size(), -1);
-        m_glyph.assign(characters.size(), 0);
-        m_advance[u'\t'] = 0; // tabs are placed by their stops
-        m_additive = true;
-        for (QChar ch : std::as_const(check)) {
-            int& advance = m_advance[ch.unicode()];
-            if (advance >= 0)
-                continue;
-            // Alone a line break measures as a blank; within a text it has no width. The check
-            // below confirms the latter.
-            const qreal exact = isLineBreak(ch.unicode()) ? 0.0 : m_metrics.horizontalAdvance(ch) * 64.0;
-            advance = int(std::lround(exact));
-            if (advance < 0 || std::abs(exact - advance) > 1e-6)
-                m_additive = false;
-        }
-        m_additive = m_additive && sum64(check) == std::llround(m_metrics.horizontalAdvance(check) * 64.0);
-        if (!m_additive)
-            return;
-        // How far a glyph's ink may reach beyond its own cell: an em, and the bearings of the
-        // glyphs that stand out of their cells.
-        m_reach64 =
-            std::llround(64.0 * (m_metrics.height() + std::max<qreal>(0.0, -m_metrics.minLeftBearing()) +
-                                 std::max<qreal>(0.0, -m_metrics.minRightBearing()) + 2.0));
-        prepareGlyphs(font, check);
-    }
-
-    // Whether a label's shown text holds line breaks, for a label set side by side.
-    bool hasLineBreak(int row, int column) const { return m_breaks[size_t(row * m_columns + column - 1)]; }
-
-    // Width of a label's shown text, the cell at a row (0 to 2) and a column (1 to N), as
-    // MeasureText gives it: that of its longest line, where each run of characters between tabs
-    // measures its advances rounded to the nearest pixel and each tab moves on to the next
-    // standard tab stop.
-    int width(int row, int column, const QString& text) const {
-        if (!setSideBySide(row, column))
-            return m_whole.plainWidth(text);
-        if (!hasLineBreak(row, column) && !m_tabs[size_t(row * m_columns + column - 1)])
-            return int((sum64(text) + 32) >> 6);
-        const int tabStop = m_whole.tabStop();
-        qint64 widest = 0;
-        qint64 line = 0; // whole pixels up to the last tab
-        qint64 run = 0;  // 64ths of a pixel since the last tab or line break
-        for (QChar ch : text) {
-            if (ch == u'\t') {
-                line += (run + 32) >> 6;
-                line = (line / tabStop + 1) * tabStop;
-                run = 0;
-            } else if (isLineBreak(ch.unicode())) {
-                widest = std::max(widest, line + ((run + 32) >> 6));
-                line = 0;
-                run = 0;
-            } else {
-                run += m_advance[ch.unicode()];
-            }
-        }
-        return int(std::max(widest, line + ((run + 32) >> 6)));
-    }
-
-    // Draws a label's shown text on one line, the left end of its cell at origin.x(), its
-    // baseline at origin.y(), where it can reach the columns from clipLeft to clipRight.
-    void draw(QPainter& painter, QPoint origin, int row, int column, const QString& text, int clipLeft,
-              int clipRight) const {
-        if (!setSideBySide(row, column)) {
-            painter.drawText(origin, text);
-            return;
-        }
-        const bool glyphs = m_glyphs && painter.transform().type() <= QTransform::TxTranslate;
-        const bool tabs = m_tabs[size_t(row * m_columns + column - 1)];
-        // The text engine's tab stops, every 80 pixels from the text's start on a 96-dpi
-        // picture, are only known to match here when the glyphs are placed by hand.
-        if (tabs && !(glyphs && painter.device()->logicalDpiX() == 96)) {
-            painter.drawText(origin, text);
-            return;
-        }
-        const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-        const qsizetype size = text.size();
-        const qint64 start = qint64(origin.x()) * 64;
-        // The place after a character whose cell starts at x.
-        auto next = [&](qint64 x, char16_t ch) {
-            if (ch == u'\t')
-                return start + ((x - start) / kTabStop64 + 1) * kTabStop64;
-            return x + m_advance[ch];
-        };
-        const qint64 from = qint64(clipLeft) * 64 - m_reach64;
-        const qint64 to = qint64(clipRight) * 64 + m_reach64;
-        qsizetype first = size;
-        qsizetype end = size;
-        qint64 firstLeft = 0;
-        qint64 left = start; // left end of the current character's cell
-        qsizetype i = 0;
-        for (; i < size; ++i) {
-            const qint64 right = next(left, data[i]);
-            if (right > from) {
-                first = i;
-                firstLeft = left;
-                break;
-            }
-            left = right;
-        }
-        for (; i < size; ++i) {
-            if (left >= to) {
-                end = i;
-                break;
-            }
-            left = next(left, data[i]);
-        }
-        if (first >= end)
-            return;
-        if (glyphs) {
-            // The glyphs at their places, without shaping the text again. Line breaks and tabs
-            // have no glyph.
-            QList<quint32> indexes;
-            QList<QPointF> positions;
-            indexes.reserve(end - first);
-            positions.reserve(end - first);
-            qint64 x = firstLeft;
-            for (qsizetype k = first; k < end; ++k) {
-                if (!isLineBreak(data[k]) && data[k] != u'\t') {
-                    indexes.append(m_glyph[data[k]]);
-                    positions.append(QPointF(double(x) / 64.0, origin.y()));
-                }
-                x = next(x, data[k]);
-            }
-            QGlyphRun run;
-            run.setRawFont(m_rawFont);
-            run.setGlyphIndexes(indexes);
-            run.setPositions(positions);
-            painter.drawGlyphRun(QPointF(0.0, 0.0), run);
-        } else if (first == 0 && end == size) {
-            painter.drawText(origin, text);
-        } else {
-            painter.drawText(QPointF(double(firstLeft) / 64.0, origin.y()), text.sliced(first, end - first));
-        }
-    }
-
-    // Whether a label is set side by side: measured by its advances, drawn where it shows.
-    bool setSideBySide(int row, int column) const {
-        return m_additive && column >= 1 && column <= m_columns &&
-               m_simple[size_t(row * m_columns + column - 1)];
-    }
-
-private:
-    // Sum of the advances of characters that the labels hold, in 64ths of a pixel.
-    qint64 sum64(QStringView text) const {
-        qint64 sum = 0;
-        for (QChar ch : text)
-            sum += m_advance[ch.unicode()];
-        return sum;
-    }
-
-    // The font's own glyphs for the characters, when they are the ones the text engine sets:
-    // every character has its glyph in the font (none comes from a fallback font) with the
-    // same advance.
-    void prepareGlyphs(const QFont& font, const QString& characters) {
-        m_rawFont = QRawFont::fromFont(font);
-        if (!m_rawFont.isValid())
-            return;
-        QString drawn = characters;
-        drawn.removeIf([](QChar ch) { return isLineBreak(ch.unicode()); });
-        const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(drawn);
-        if (glyphs.size() != drawn.size())
-            return;
-        const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < drawn.size(); ++i) {
-            const char16_t ch = drawn.at(i).unicode();
-            if (glyphs.at(i) == 0 || std::llround(advances.at(i).x() * 64.0) != m_advance[ch])
-                return;
-            m_glyph[ch] = glyphs.at(i);
-        }
-        m_glyphs = true;
-    }
-
-    QFontMetricsF m_metrics;
-    const TextMeasure& m_whole;
-    int m_columns;
-    std::vector<bool> m_simple; // per row and column: the shown text holds simple characters only
-    std::vector<bool> m_breaks; // per row and column: the shown text holds line breaks
-    std::vector<bool> m_tabs;   // per row and column: the shown text holds tabs
-    std::vector<int> m_advance; // per character, in 64ths of a pixel
-
-    bool m_additive = false;
-    qint64 m_reach64 = 0;
-    QRawFont m_rawFont;
-    std::vector<quint32> m_glyph;
-    bool m_glyphs = false;
-};
-
 struct LabelPass {
     int row;           // 0, 1, 2 for grid rows 1 (top), 2 (middle), 3 (bottom)
     ColourSlot colour; // colour of ticks and texts
@@ -544,8 +43,8 @@ struct LabelPass {
 };
 
 // Ticks from the tick base up to each label's level, with the label text centred above them.
-void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure& measure,
-                   const LabelSetter& labels, const LabelPass& pass) {
+void drawLabelPass(QPainter& painter, const StripScene& scene, const LabelSetter& labels,
+                   const LabelPass& pass) {
     const int H = scene.height;
     const int shift = directionShift(scene);
     const QColor colour = toQColor(scene.colours[pass.colour]);
@@ -553,7 +52,7 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
     double x = 4.0;
     for (int c = 1; c <= scene.clicks; ++c) {
         x += scene.pixelsPerClick;
-        const QString s = cell(scene, pass.row, c);
+        const QString s = labelCell(scene.rows, pass.row, c);
         if (s.isEmpty())
             continue;
         const ShownLabel label = shownLabel(s);
@@ -562,90 +61,15 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const TextMeasure
         StripDrawing::drawAxisLine(painter, X, H - kTickBase, X, H - level, pass.penWidth, colour);
         if (label.text.isEmpty())
             continue;
-        // The cell and its shown text differ at most by a letter: either both hold line breaks
-        // or tabs or neither, and a text without line breaks is one line high. A label set side
-        // by side counts its tabs and lines itself; any other is measured whole when it holds
-        // line breaks or tabs.
-        const bool sideBySide = labels.setSideBySide(pass.row, c);
-        const bool lines = sideBySide ? labels.hasLineBreak(pass.row, c) : hasLineBreakOrTab(s);
-        const int width = sideBySide || !lines ? labels.width(pass.row, c, label.text)
-                                               : measure.measure(label.text).width();
-        const int textHeight = lines ? measure.height(s) : measure.lineHeight();
+        const QSize extent = labels.extent(pass.row, c, s, label.text);
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
-        const int top = H - level - (textHeight - 2);
-        const QPoint origin(X - width / 2, top + measure.ascent());
-        if (sideBySide)
-            labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
-        else
-            painter.drawText(origin, label.text);
+        const int top = H - level - (extent.height() - 2);
+        const QPoint origin(X - extent.width() / 2, top + labels.ascent());
+        labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
     }
 }
 
 } // namespace
-
-namespace StripDrawing {
-
-QImage newPicture(int width, int height) {
-    if (width < 1 || height < 1)
-        return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
-    return image;
-}
-
-QFont screenFont(const QFont& font) {
-    QFont result(font);
-    if (font.pixelSize() <= 0)
-        result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
-    result.setKerning(false);
-    return result;
-}
-
-QFont arialBold(int pointSize) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    return screenFont(font);
-}
-
-int ascentOf(const QFont& font) {
-    return QFontMetrics(font, measuringDevice()).ascent();
-}
-
-void paintScaled(QPainter& painter, int width, int height, double factor,
-                 const std::function<void(QPainter&)>& draw) {
-    if (width < 1 || height < 1 || !std::isfinite(factor) || factor <= 0.0)
-        return;
-    painter.save();
-    if (factor != 1.0)
-        painter.scale(factor, factor);
-    painter.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
-    draw(painter);
-    painter.restore();
-}
-
-int nearPixel(double value) {
-    return int(std::clamp(NumberRules::roundHalfEven(value), -kCoordinateLimit, kCoordinateLimit));
-}
-
-void drawAxisLine(QPainter& painter, int x1, int y1, int x2, int y2, int penWidth, const QColor& colour) {
-    const int width = std::max(penWidth, 1);
-    const int across = width / 2;
-    if (x1 == x2) {
-        if (y1 == y2)
-            return;
-        const int top = y1 < y2 ? y1 : y2 + 1;
-        painter.fillRect(QRect(x1 - across, top, width, std::abs(y2 - y1)), colour);
-    } else {
-        const int left = x1 < x2 ? x1 : x2 + 1;
-        painter.fillRect(QRect(left, y1 - across, std::abs(x2 - x1), width), colour);
-    }
-}
-
-} // namespace StripDrawing
 
 QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
     QFont font(name.isEmpty() ? QStringLiteral("Arial") : name);
@@ -656,10 +80,6 @@ QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
     font.setBold(bold);
     font.setItalic(italic);
     return font;
-}
-
-QSize MeasureText(const QString& text, const QFont& font) {
-    return TextMeasure(screenFont(font)).measure(text);
 }
 
 QImage newStripPicture(const StripScene& scene) {
@@ -683,36 +103,12 @@ void DrawStripBase(QPainter& painter, const StripScene& scene) {
     StripDrawing::drawAxisLine(painter, zeroX, 1, zeroX, H, scene.verticalLineWidth,
                                toQColor(scene.colours[VerticalLine]));
 
-    StripDrawing::drawAxisLine(painter, 0, 1, W, 1, 1, Qt::black);
-    StripDrawing::drawAxisLine(painter, 0, H - 2, W, H - 2, 1, Qt::black);
+    StripDrawing::drawBorderLines(painter, W, H);
 
-    if (N < 0)
-        return;
-    painter.setPen(Qt::black);
-
-    // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward.
-    const QFont numberFont = arialBold(7);
-    painter.setFont(numberFont);
-    const int numberBaseline = 3 + StripDrawing::ascentOf(numberFont);
-    const int wideOffset = leftward ? 0 : -2;
-    double a = 0.0;
-    for (int i = 0; i <= N; ++i) {
-        const int number = leftward ? N - i : i - 1;
-        const int x = StripDrawing::nearPixel(a) + shift + (number < 10 ? 2 : wideOffset);
-        painter.drawText(QPoint(x, numberBaseline), QString::number(number));
-        a += P;
-    }
-
-    // A caret under every click position along the bottom edge.
-    const QFont caretFont = arialBold(14);
-    painter.setFont(caretFont);
-    const int caretBaseline = H - 13 + StripDrawing::ascentOf(caretFont);
-    const QString caret = QStringLiteral("^");
-    a = 0.0;
-    for (int i = 0; i <= N; ++i) {
-        painter.drawText(QPoint(StripDrawing::nearPixel(a) - 1 + shift, caretBaseline), caret);
-        a += P;
-    }
+    // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward; a caret
+    // under every click position along the bottom edge.
+    StripDrawing::drawClickNumbers(painter, N, P, scene.direction, shift);
+    StripDrawing::drawCarets(painter, N, P, 14, shift - 1, H - 13);
 }
 
 namespace {
@@ -744,14 +140,13 @@ void drawStripLayers(QPainter& painter, const StripScene& scene) {
 
     if (scene.clicks > 0) {
         const QFont font = screenFont(scene.labelFont);
-        const TextMeasure measure(font);
         std::vector<int> rows;
         for (int p = 0; p < passCount; ++p)
             rows.push_back(passes[p].row);
-        const LabelSetter labels(scene, font, measure, rows);
+        const LabelSetter labels(scene.rows, scene.clicks, font, rows);
         painter.setFont(font);
         for (int p = 0; p < passCount; ++p)
-            drawLabelPass(painter, scene, measure, labels, passes[p]);
+            drawLabelPass(painter, scene, labels, passes[p]);
     }
 
     // Separator lines go over ticks and texts.
@@ -775,7 +170,7 @@ void paintStrip(QPainter& painter, const StripScene& scene, double factor) {
                               [&](QPainter& p) { drawStripLayers(p, scene); });
 }
 
-QImage DrawStrip(const StripScene& scene) {
+QImage paintStripPicture(const StripScene& scene) {
     QImage image = newStripPicture(scene);
     if (image.isNull())
         return image;

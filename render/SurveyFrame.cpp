@@ -1,12 +1,14 @@
+#include "render/SurveyFrame.h"
+
+#include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
 
 #include <QPainter>
 
 namespace {
 
-// The manual survey frame: the strip's table-independent layer with a black tick at every
-// click position, rising from the tick base to just below the click numbers.
-void drawSurveyFrame(QPainter& painter, const StripScene& scene) {
+// The base layer, then a black tick at every click position from the tick base up to y = 15.
+void drawFrameLayers(QPainter& painter, const StripScene& scene) {
     DrawStripBase(painter, scene);
     const int H = scene.height;
     const int tickOffset = scene.direction == MarkingDirection::Leftward ? 4 : 24;
@@ -22,10 +24,10 @@ void drawSurveyFrame(QPainter& painter, const StripScene& scene) {
 
 void paintSurveyFrame(QPainter& painter, const StripScene& scene, double factor) {
     StripDrawing::paintScaled(painter, scene.width, scene.height, factor,
-                              [&](QPainter& p) { drawSurveyFrame(p, scene); });
+                              [&](QPainter& p) { drawFrameLayers(p, scene); });
 }
 
-QImage DrawSurveyFrame(const StripScene& scene) {
+QImage paintSurveyFramePicture(const StripScene& scene) {
     QImage image = newStripPicture(scene);
     if (image.isNull())
         return image;

@@ -1,4 +1,6 @@
 #include "print/CalibrationPattern.h"
+#include "render/LabelText.h"
+#include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
 
 #include <QTest>
@@ -64,7 +66,7 @@ private slots:
 };
 
 void TestCalibrationPattern::picture() {
-    const QImage image = DrawCalibrationPattern(pattern(40, MarkingDirection::Leftward));
+    const QImage image = paintCalibrationPatternPicture(pattern(40, MarkingDirection::Leftward));
     QCOMPARE(image.size(), QSize(kW, kH));
     QCOMPARE(image.logicalDpiX(), 96);
     // White ground, black border lines of one pixel at y = 1 and y = H - 2, full width (probed
@@ -78,7 +80,7 @@ void TestCalibrationPattern::picture() {
         QCOMPARE(image.pixel(x, kH - 1), kWhite);
     }
     QCOMPARE(image.pixel(500, 60), kWhite);
-    QVERIFY(DrawCalibrationPattern({kW, 0, 40, 937.0 / 40, MarkingDirection::Leftward}).isNull());
+    QVERIFY(paintCalibrationPatternPicture({kW, 0, 40, 937.0 / 40, MarkingDirection::Leftward}).isNull());
 }
 
 void TestCalibrationPattern::blueLine_data() {
@@ -103,7 +105,7 @@ void TestCalibrationPattern::blueLine() {
     QFETCH(int, lastX);
 
     for (auto direction : {MarkingDirection::Leftward, MarkingDirection::Rightward}) {
-        const QImage image = DrawCalibrationPattern({kW, kH, clicks, pixelsPerClick, direction});
+        const QImage image = paintCalibrationPatternPicture({kW, kH, clicks, pixelsPerClick, direction});
         int blue = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
@@ -150,7 +152,7 @@ void TestCalibrationPattern::numbers() {
     QFETCH(QString, text);
     QFETCH(int, x);
 
-    const QImage image = DrawCalibrationPattern(pattern(clicks, direction));
+    const QImage image = paintCalibrationPatternPicture(pattern(clicks, direction));
     const int start = numberStart(image, x);
     // The first glyph starts on x or one pixel further (its left bearing).
     QVERIFY2(start == x || start == x + 1, qPrintable(QString::number(start)));
@@ -166,7 +168,7 @@ void TestCalibrationPattern::numbers() {
 // Carets "^" at (x(i), H - 11) in Arial 12 points bold: 16 pixels, their point in the upper part
 // of the cell, under the blue line and clear of the lower border.
 void TestCalibrationPattern::carets() {
-    const QImage image = DrawCalibrationPattern(pattern(40, MarkingDirection::Leftward));
+    const QImage image = paintCalibrationPatternPicture(pattern(40, MarkingDirection::Leftward));
     const auto runs = darkRuns(image, kH - 11, kH - 3);
     QCOMPARE(runs.size(), 41);
     double s = 0.0;
@@ -195,7 +197,7 @@ void TestCalibrationPattern::textCounts() {
     QFETCH(int, texts);
 
     for (auto direction : {MarkingDirection::Leftward, MarkingDirection::Rightward}) {
-        const QImage image = DrawCalibrationPattern(pattern(clicks, direction));
+        const QImage image = paintCalibrationPatternPicture(pattern(clicks, direction));
         QCOMPARE(darkRuns(image, 3, 13).size(), texts);
         QCOMPARE(darkRuns(image, kH - 11, kH - 3).size(), texts);
     }

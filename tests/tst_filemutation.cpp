@@ -31,6 +31,8 @@ bool isProgramMessage(const QString& message) {
         u"|'.*' n'est pas une valeur en virgule flottante correcte"
         u"|Le nombre de clics par tour de tourelle \\(-?\\d+\\) dépasse le maximum de 937 clics"
         u"|Division par zéro en virgule flottante"
+        u"|La case de la ligne [1-3], colonne \\d+ du tableau compte \\d+ caractères et dépasse le "
+        u"maximum de 1000 caractères"
         u"|La bande demandée serait haute de plus de 32767 pixels : la largeur de la bande est trop "
         u"grande pour ce diamètre de barillet)"_s;
     static const QString coefficient =

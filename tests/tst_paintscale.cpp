@@ -1,6 +1,7 @@
 #include "WorkedStrip.h"
 #include "print/CalibrationPattern.h"
 #include "print/ImagePrinting.h"
+#include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
 
 #include <QImageReader>
@@ -152,9 +153,10 @@ void TestPaintScale::unchangedAtOne() {
     const CalibrationPattern pattern{kW, kH, kN, double(kW - 40) / kN, direction};
 
     const QList<QPair<QImage, std::function<void(QPainter&)>>> cases = {
-        {DrawStrip(scene), [&](QPainter& p) { paintStrip(p, scene, 1.0); }},
-        {DrawSurveyFrame(scene), [&](QPainter& p) { paintSurveyFrame(p, scene, 1.0); }},
-        {DrawCalibrationPattern(pattern), [&](QPainter& p) { paintCalibrationPattern(p, pattern, 1.0); }},
+        {paintStripPicture(scene), [&](QPainter& p) { paintStrip(p, scene, 1.0); }},
+        {paintSurveyFramePicture(scene), [&](QPainter& p) { paintSurveyFrame(p, scene, 1.0); }},
+        {paintCalibrationPatternPicture(pattern),
+         [&](QPainter& p) { paintCalibrationPattern(p, pattern, 1.0); }},
     };
     for (const auto& [picture, paint] : cases) {
         QImage larger = StripDrawing::newPicture(kW + 30, kH + 30);
@@ -176,7 +178,7 @@ void TestPaintScale::strip() {
     QFETCH(MarkingDirection, direction);
     const StripScene scene = workedExample(direction);
     const QImage crispImage = crisp(kW, kH, [&](QPainter& p, double f) { paintStrip(p, scene, f); });
-    const QImage stretchedImage = stretched(DrawStrip(scene));
+    const QImage stretchedImage = stretched(paintStripPicture(scene));
 
     const QRgb black = qRgb(0, 0, 0);
     const int zeroX = direction == MarkingDirection::Leftward ? 941 : 47;
@@ -209,7 +211,7 @@ void TestPaintScale::surveyFrame() {
     StripScene scene = workedExample(direction);
     scene.colours[VerticalLine] = 0x00FFFF00;
     const QImage crispImage = crisp(kW, kH, [&](QPainter& p, double f) { paintSurveyFrame(p, scene, f); });
-    const QImage stretchedImage = stretched(DrawSurveyFrame(scene));
+    const QImage stretchedImage = stretched(paintSurveyFramePicture(scene));
 
     const QRgb black = qRgb(0, 0, 0);
     QList<Probe> probes = {{508, 1, false, black, "upper border"},
@@ -230,7 +232,7 @@ void TestPaintScale::calibrationPattern() {
         const CalibrationPattern pattern{kW, kH, kN, double(kW - 40) / kN, direction};
         const QImage crispImage =
             crisp(kW, kH, [&](QPainter& p, double f) { paintCalibrationPattern(p, pattern, f); });
-        const QImage stretchedImage = stretched(DrawCalibrationPattern(pattern));
+        const QImage stretchedImage = stretched(paintCalibrationPatternPicture(pattern));
         const QRgb blue = qRgb(0, 0, 255);
         compareRuns(crispImage, stretchedImage,
                     {{508, 1, false, qRgb(0, 0, 0), "upper border"},
@@ -245,7 +247,7 @@ void TestPaintScale::calibrationPattern() {
 void TestPaintScale::textsScaled() {
     const StripScene scene = workedExample(MarkingDirection::Leftward);
     const QImage crispImage = crisp(kW, kH, [&](QPainter& p, double f) { paintStrip(p, scene, f); });
-    const QImage stretchedImage = stretched(DrawStrip(scene));
+    const QImage stretchedImage = stretched(paintStripPicture(scene));
     // The number "40" at position 0, in the number row.
     const QRect numberArea(device(0, 3), device(14, 13));
     auto darkBox = [&](const QImage& image) {

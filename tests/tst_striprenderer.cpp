@@ -1,4 +1,6 @@
 #include "WorkedStrip.h"
+#include "render/LabelText.h"
+#include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
 
 #include <QFontMetrics>
@@ -186,7 +188,7 @@ private slots:
 };
 
 void TestStripRenderer::picture() {
-    const QImage image = DrawStrip(usualStrip(MarkingDirection::Leftward));
+    const QImage image = paintStripPicture(usualStrip(MarkingDirection::Leftward));
     QCOMPARE(image.size(), QSize(kW, kH));
     QCOMPARE(image.format(), QImage::Format_RGB32);
     // 96 dots per inch, so that point sizes give the pixel sizes of a 96-dpi screen.
@@ -233,7 +235,7 @@ void TestStripRenderer::labelFont() {
     StripScene scene = usualStrip(MarkingDirection::Leftward);
     scene.labelFont = font;
     setCell(scene, 2, 20, QStringLiteral("250"));
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     QCOMPARE(image.size(), QSize(kW, kH));
     QCOMPARE(image.pixel(472, kH - 20), rgbOf(BottomRow)); // the tick of column 20
 }
@@ -288,7 +290,7 @@ void TestStripRenderer::zeroClicLine() {
 
     StripScene scene = usualStrip(direction);
     scene.verticalLineWidth = penWidth;
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     const QRgb line = rgbOf(VerticalLine);
     const int left = x - penWidth / 2;
     const int right = left + penWidth - 1;
@@ -315,7 +317,7 @@ void TestStripRenderer::borderLines() {
 
     StripScene scene = usualStrip(direction);
     scene.verticalLineWidth = 30;
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     // Full width, one pixel high, over the "0 clic" line.
     for (int x : {0, 45, 488, 941, kW - 1}) {
         QCOMPARE(image.pixel(x, 1), qRgb(0, 0, 0));
@@ -357,7 +359,7 @@ void TestStripRenderer::numbersAndCarets() {
     QFETCH(QString, text);
     QFETCH(int, x);
 
-    const QImage image = DrawStrip(usualStrip(direction));
+    const QImage image = paintStripPicture(usualStrip(direction));
     const QFont font = arialBold(caret ? 14 : 7);
     const int width = MeasureText(text, font).width();
     const QRect band = caret ? caretBand(x - 6, x + width + 3) : numberBand(x - 6, x + width + 3);
@@ -399,7 +401,7 @@ void TestStripRenderer::tickColumns() {
     StripScene scene = usualStrip(direction);
     for (int c = 1; c <= kN; ++c)
         setCell(scene, 2, c, QStringLiteral("5"));
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     // Only the bottom row: lower pass, width 3, over the "0 clic" line.
     const QRgb red = rgbOf(BottomRow);
     for (int dx : {-1, 0, 1})
@@ -451,7 +453,7 @@ void TestStripRenderer::layout() {
         if (filled[row])
             setCell(scene, row, 10 + 10 * row, QStringLiteral("100"));
     }
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
 
     const Tick expected[3] = {top, middle, bottom};
     for (int row = 0; row < 3; ++row) {
@@ -529,7 +531,7 @@ void TestStripRenderer::labels() {
         for (int other = 0; other < 3; ++other)
             if (other != row)
                 setCell(scene, other, 30, QStringLiteral("7"));
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     const QRgb colour = rgbOf(slot);
     const int x = 51;
     const int end = kH - level;
@@ -604,7 +606,7 @@ void TestStripRenderer::separators() {
     setCell(scene, 2, 1, QStringLiteral("100"));
     if (threeRows)
         setCell(scene, 1, 1, QStringLiteral("200"));
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
     const QRgb magenta = rgbOf(HorizontalLine);
 
     // Width 3 around each y, full width, drawn last: over the ticks of column 1.
@@ -695,7 +697,7 @@ void TestStripRenderer::labelsAsDrawnWhole() {
                         (c % 5 == 0   ? "h"
                          : c % 7 == 0 ? "b"
                                       : ""));
-    const QImage drawn = DrawStrip(scene);
+    const QImage drawn = paintStripPicture(scene);
     const QImage whole = drawnWhole(scene);
     if (drawn != whole) {
         int differing = 0;
@@ -710,10 +712,10 @@ void TestStripRenderer::labelsAsDrawnWhole() {
 void TestStripRenderer::cellsPastTheLastColumn() {
     StripScene scene = usualStrip(MarkingDirection::Leftward);
     scene.separatorLinesShown = true;
-    const QImage empty = DrawStrip(scene);
+    const QImage empty = paintStripPicture(scene);
     for (int row = 0; row < 3; ++row)
         setCell(scene, row, kN + 1, QStringLiteral("250"));
-    QCOMPARE(DrawStrip(scene), empty);
+    QCOMPARE(paintStripPicture(scene), empty);
 }
 
 void TestStripRenderer::fewClicks_data() {
@@ -742,7 +744,7 @@ void TestStripRenderer::fewClicks() {
     scene.separatorLinesShown = true;
     for (int row = 0; row < 3; ++row)
         setCell(scene, row, 1, QStringLiteral("250"));
-    const QImage image = DrawStrip(scene);
+    const QImage image = paintStripPicture(scene);
 
     const QRect numbers = inkBox(image, numberBand(0, kW - 1), isDark);
     const QRect carets = inkBox(image, caretBand(0, kW - 1), isDark);
@@ -797,8 +799,8 @@ void TestStripRenderer::absurdValues() {
     for (int row = 0; row < 3; ++row)
         for (int c = 1; c <= kN; ++c)
             setCell(scene, row, c, QStringLiteral("250h"));
-    QCOMPARE(DrawStrip(scene).size(), QSize(kW, kH));
-    const QImage frame = DrawSurveyFrame(scene);
+    QCOMPARE(paintStripPicture(scene).size(), QSize(kW, kH));
+    const QImage frame = paintSurveyFramePicture(scene);
     QCOMPARE(frame.size(), QSize(kW, kH));
     QCOMPARE(frame.pixel(kW / 2, kH - 2), qRgb(0, 0, 0));
 }
@@ -821,8 +823,8 @@ void TestStripRenderer::emptyPicture() {
     scene.height = height;
     setCell(scene, 0, 1, QStringLiteral("250"));
     QVERIFY(newStripPicture(scene).isNull());
-    QVERIFY(DrawStrip(scene).isNull());
-    QVERIFY(DrawSurveyFrame(scene).isNull());
+    QVERIFY(paintStripPicture(scene).isNull());
+    QVERIFY(paintSurveyFramePicture(scene).isNull());
 
     // The base layer draws nothing for such a scene, even on a real picture.
     QImage image(20, 20, QImage::Format_RGB32);

@@ -92,7 +92,7 @@ void TestSurveyFrame::ticks() {
     QFETCH(MarkingDirection, direction);
     QFETCH(QList<int>, xs);
 
-    const QImage image = DrawSurveyFrame(frameScene(clicks, direction));
+    const QImage image = paintSurveyFramePicture(frameScene(clicks, direction));
     QCOMPARE(image.size(), QSize(kW, kH));
     for (int x : xs) {
         QCOMPARE(image.pixel(x, 16), kBlack);
@@ -130,7 +130,7 @@ void TestSurveyFrame::numbers() {
     QFETCH(MarkingDirection, direction);
     QFETCH(QList<int>, xs);
 
-    const QImage image = DrawSurveyFrame(frameScene(clicks, direction));
+    const QImage image = paintSurveyFramePicture(frameScene(clicks, direction));
     for (int x : xs) {
         const int first = firstDarkColumn(image, x - 3, x + 8);
         QVERIFY2(first == x || first == x + 1, qPrintable(QStringLiteral("%1 for %2").arg(first).arg(x)));
@@ -155,7 +155,7 @@ void TestSurveyFrame::zeroClicLine() {
     QFETCH(MarkingDirection, direction);
     QFETCH(int, x);
 
-    const QImage image = DrawSurveyFrame(frameScene(clicks, direction));
+    const QImage image = paintSurveyFramePicture(frameScene(clicks, direction));
     const QRgb line = rgbOf(VerticalLine);
     QCOMPARE(image.pixel(x, 0), rgbOf(Background));
     QCOMPARE(image.pixel(x, 1), kBlack);
@@ -181,7 +181,7 @@ void TestSurveyFrame::thickZeroClicLine() {
 
     StripScene scene = frameScene(2, direction);
     scene.verticalLineWidth = 30;
-    const QImage image = DrawSurveyFrame(scene);
+    const QImage image = paintSurveyFramePicture(scene);
     const QRgb line = rgbOf(VerticalLine);
     QCOMPARE(image.pixel(x - 15, 100), line);
     QCOMPARE(image.pixel(x - 1, 100), line);
@@ -197,11 +197,11 @@ void TestSurveyFrame::thickZeroClicLine() {
 void TestSurveyFrame::onlyTheBaseAndTicks() {
     for (auto direction : {MarkingDirection::Leftward, MarkingDirection::Rightward}) {
         const StripScene scene = frameScene(60, direction);
-        const QImage frame = DrawSurveyFrame(scene);
+        const QImage frame = paintSurveyFramePicture(scene);
         StripScene emptyTable = scene;
         emptyTable.rows = {};
         emptyTable.separatorLinesShown = false;
-        const QImage strip = DrawStrip(emptyTable);
+        const QImage strip = paintStripPicture(emptyTable);
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const QRgb pixel = frame.pixel(x, y);
@@ -217,7 +217,7 @@ void TestSurveyFrame::onlyTheBaseAndTicks() {
 
 void TestSurveyFrame::negativeClicks() {
     StripScene scene = frameScene(-4, MarkingDirection::Leftward);
-    const QImage image = DrawSurveyFrame(scene);
+    const QImage image = paintSurveyFramePicture(scene);
     QCOMPARE(image.size(), QSize(kW, kH));
     for (int x = 0; x < kW; ++x) {
         QVERIFY(image.pixel(x, 60) != kBlack);

@@ -92,6 +92,8 @@ private slots:
     void readsSameDocumentWhateverTheLineEnds();
     void rowLines_data();
     void rowLines();
+    void cellLength_data();
+    void cellLength();
     void styleLine_data();
     void styleLine();
     void integerLines_data();
@@ -180,6 +182,56 @@ void TestTurretFile::rowLines() {
     QCOMPARE(c.rows[0], top);
     QCOMPARE(c.rows[1], middle);
     QCOMPARE(c.rows[2].size(), 3);
+}
+
+void TestTurretFile::cellLength_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("longest cell, top row") << 1 << 1 << int(kMaxCellCharacters) << QString();
+    QTest::newRow("longest cell, bottom row") << 3 << 3 << int(kMaxCellCharacters) << QString();
+    QTest::newRow("one character more, top row")
+        << 1 << 2 << int(kMaxCellCharacters) + 1
+        << u"La case de la ligne 1, colonne 2 du tableau compte 1001 caractères et dépasse le maximum "
+           u"de 1000 caractères"_s;
+    QTest::newRow("one character more, bottom row")
+        << 3 << 3 << int(kMaxCellCharacters) + 1
+        << u"La case de la ligne 3, colonne 3 du tableau compte 1001 caractères et dépasse le maximum "
+           u"de 1000 caractères"_s;
+    // Just under the 8 MiB file limit: refused as soon as its line is read.
+    QTest::newRow("cell of 7.9 MB, middle row")
+        << 2 << 1 << 7900000
+        << u"La case de la ligne 2, colonne 1 du tableau compte 7900000 caractères et dépasse le maximum "
+           u"de 1000 caractères"_s;
+}
+
+// A cell longer than the table can show in reasonable time is refused by the reader, and the
+// writer refuses to write what the reader would refuse, leaving the file on disk as it was.
+void TestTurretFile::cellLength() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    QFETCH(QString, failure);
+    QList<QByteArray> cells(9, QByteArray("-"));
+    cells[(row - 1) * 3 + column - 1] = QByteArray(length, '7');
+    const QByteArray bytes = kThreeClickHeader + cells.join("\r\n") + "\r\n";
+    QVERIFY(bytes.size() <= kMaxTurretFileBytes);
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+
+    TurretFileContent c = parseTurretFile(kThreeClickHeader);
+    for (QStringList& r : c.rows)
+        r = QStringList(3, QString());
+    c.rows[size_t(row - 1)][column - 1] = QString(length, u'7');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    writeBytes(path, "old");
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, c); }),
+             failure.isEmpty() ? u"(no failure)"_s : failure);
+    if (failure.isEmpty())
+        QCOMPARE(parseTurretFile(readBytes(path)).rows, c.rows);
+    else
+        QCOMPARE(readBytes(path), QByteArray("old"));
 }
 
 void TestTurretFile::styleLine_data() {

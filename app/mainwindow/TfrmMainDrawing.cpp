@@ -33,13 +33,13 @@ void TfrmMain::DrawStrip(MarkingDirection direction) {
     ApplyStripParameters();
     m_pictureScene = sceneFor(direction);
     m_pictureIsFrame = false;
-    imaFull->setPicture(::DrawStrip(m_pictureScene));
+    imaFull->setPicture(paintStripPicture(m_pictureScene));
 }
 
 void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
     ApplyStripParameters();
     m_pictureScene = sceneFor(direction);
     m_pictureIsFrame = true;
-    imaFull->setPicture(::DrawSurveyFrame(m_pictureScene));
+    imaFull->setPicture(paintSurveyFramePicture(m_pictureScene));
     setPrintEnabled(true);
 }

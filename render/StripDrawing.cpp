@@ -1,0 +1,129 @@
+#include "render/StripDrawing.h"
+
+#include "base/NumberRules.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Coordinates are kept well inside the int range so that sums of positions never overflow,
+// whatever real a caller hands over; the drawing clips them to the picture anyway.
+constexpr long long kCoordinateLimit = 1 << 28;
+
+} // namespace
+
+namespace StripDrawing {
+
+const QPaintDevice* measuringDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+QImage newPicture(int width, int height) {
+    if (width < 1 || height < 1)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+
+QFont screenFont(const QFont& font) {
+    QFont result(font);
+    if (font.pixelSize() <= 0)
+        result.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    result.setKerning(false);
+    return result;
+}
+
+QFont arialBold(int pointSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return screenFont(font);
+}
+
+int ascentOf(const QFont& font) {
+    return QFontMetrics(font, measuringDevice()).ascent();
+}
+
+void paintScaled(QPainter& painter, int width, int height, double factor,
+                 const std::function<void(QPainter&)>& draw) {
+    if (width < 1 || height < 1 || !std::isfinite(factor) || factor <= 0.0)
+        return;
+    painter.save();
+    if (factor != 1.0)
+        painter.scale(factor, factor);
+    painter.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
+    draw(painter);
+    painter.restore();
+}
+
+int nearPixel(double value) {
+    return int(std::clamp(NumberRules::roundHalfEven(value), -kCoordinateLimit, kCoordinateLimit));
+}
+
+void drawAxisLine(QPainter& painter, int x1, int y1, int x2, int y2, int penWidth, const QColor& colour) {
+    const int width = std::max(penWidth, 1);
+    const int across = width / 2;
+    if (x1 == x2) {
+        if (y1 == y2)
+            return;
+        const int top = y1 < y2 ? y1 : y2 + 1;
+        painter.fillRect(QRect(x1 - across, top, width, std::abs(y2 - y1)), colour);
+    } else {
+        const int left = x1 < x2 ? x1 : x2 + 1;
+        painter.fillRect(QRect(left, y1 - across, std::abs(x2 - x1), width), colour);
+    }
+}
+
+void drawBorderLines(QPainter& painter, int width, int height) {
+    drawAxisLine(painter, 0, 1, width, 1, 1, Qt::black);
+    drawAxisLine(painter, 0, height - 2, width, height - 2, 1, Qt::black);
+}
+
+void drawClickNumbers(QPainter& painter, int clicks, double pixelsPerClick, MarkingDirection direction,
+                      int shift) {
+    if (clicks < 0)
+        return;
+    const bool leftward = direction == MarkingDirection::Leftward;
+    painter.setPen(Qt::black);
+    const QFont numberFont = arialBold(7);
+    painter.setFont(numberFont);
+    const int numberBaseline = 3 + ascentOf(numberFont);
+    const int wideOffset = leftward ? 0 : -2;
+    double a = 0.0;
+    for (int i = 0; i <= clicks; ++i) {
+        const int number = leftward ? clicks - i : i - 1;
+        const int x = nearPixel(a) + shift + (number < 10 ? 2 : wideOffset);
+        painter.drawText(QPoint(x, numberBaseline), QString::number(number));
+        a += pixelsPerClick;
+    }
+}
+
+void drawCarets(QPainter& painter, int clicks, double pixelsPerClick, int pointSize, int left, int top) {
+    if (clicks < 0)
+        return;
+    painter.setPen(Qt::black);
+    const QFont caretFont = arialBold(pointSize);
+    painter.setFont(caretFont);
+    const int caretBaseline = top + ascentOf(caretFont);
+    const QString caret = QStringLiteral("^");
+    double a = 0.0;
+    for (int i = 0; i <= clicks; ++i) {
+        painter.drawText(QPoint(nearPixel(a) + left, caretBaseline), caret);
+        a += pixelsPerClick;
+    }
+}
+
+} // namespace StripDrawing
