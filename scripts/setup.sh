@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils
           pkg-config libqpdf-dev desktop-file-utils appstream dpkg-dev
-          cups cups-client cups-filters ghostscript)
+          cups cups-client cups-filters ghostscript libcups2-dev)
 
 missing=()
 for p in "${packages[@]}"; do
