@@ -3,6 +3,7 @@
 #include "base/NumberRules.h"
 
 #include <cerrno>
+#include <exception>
 
 namespace {
 // A text quoted in a message is cut short when it is very long (a damaged file can hold lines of
@@ -60,13 +61,30 @@ Failure Failure::io(int systemCode) {
         return Failure(QStringLiteral("Trop de fichiers ouverts"));
     case IoCode::AccessDenied:
         return Failure(QStringLiteral("Accès au fichier refusé"));
+    case IoCode::DiskFull: {
+        Failure full(QStringLiteral("Le disque est plein : libérez de la place sur le disque, puis recommencez"));
+        full.m_diskFull = true;
+        return full;
+    }
     default:
         return Failure(QStringLiteral("Erreur E/S %1").arg(systemCode));
     }
 }
 
 Failure Failure::cannotWrite(const QString& path) {
-    return Failure(QStringLiteral("Impossible d'écrire dans %1").arg(path));
+    QString message = QStringLiteral("Impossible d'écrire dans %1").arg(path);
+    // The writer of the settings file replaces the failure of its write by this message, in the
+    // handler of that failure: a full disk, the one cause the user can act on, is kept.
+    if (const std::exception_ptr cause = std::current_exception()) {
+        try {
+            std::rethrow_exception(cause);
+        } catch (const Failure& failure) {
+            if (failure.isDiskFull())
+                message += QStringLiteral(" : le disque est plein");
+        } catch (...) {
+        }
+    }
+    return Failure(message);
 }
 
 Failure Failure::isFolder(const QString& path) {
@@ -103,6 +121,14 @@ Failure Failure::fileSizeLimitExceeded(const QString& path) {
 
 Failure Failure::folderAccessDenied(const QString& folder) {
     return Failure(QStringLiteral("Accès refusé au dossier %1").arg(named(folder)));
+}
+
+Failure Failure::diskFull(const QString& path) {
+    Failure full(QStringLiteral("Le disque est plein : impossible d'écrire %1. Libérez de la place sur le "
+                                "disque, puis recommencez")
+                     .arg(named(path)));
+    full.m_diskFull = true;
+    return full;
 }
 
 int ioCodeFromErrno(int err) {

@@ -17,9 +17,11 @@ public:
     static Failure notDecimal(const QString& text);
     // "Division par zéro en virgule flottante"
     static Failure divisionByZero();
-    // Input/output failure chosen by a system error code (2, 3, 4, 5 or any other).
+    // Input/output failure chosen by a system error code (2, 3, 4, 5, 112 for a full disk, or any
+    // other).
     static Failure io(int systemCode);
-    // "Impossible d'écrire dans %s"
+    // "Impossible d'écrire dans %s". Made while the failure of that write is being handled (in
+    // its catch block), it also says when the cause was a full disk.
     static Failure cannotWrite(const QString& path);
 
     // Failures of a file operation that name the file and what stands in the way.
@@ -29,10 +31,16 @@ public:
     static Failure symlinkLoop(const QString& path);
     static Failure fileSizeLimitExceeded(const QString& path);
     static Failure folderAccessDenied(const QString& folder);
+    // The disk (or the user's disk quota) is full: nothing more can be written on it.
+    static Failure diskFull(const QString& path);
+
+    // Whether the failure is that of a full disk.
+    bool isDiskFull() const noexcept { return m_diskFull; }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    bool m_diskFull = false;
 };
 
 // The system error codes the input/output messages are chosen by.

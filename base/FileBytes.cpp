@@ -137,6 +137,9 @@ Failure failure(int err, const QString& path) {
         return Failure::isFolder(path);
     case EFBIG:
         return Failure::fileSizeLimitExceeded(path);
+    case ENOSPC:
+    case EDQUOT:
+        return Failure::diskFull(path);
     case EACCES: {
         const QString folder = unsearchableFolder(path);
         if (!folder.isEmpty())

@@ -8,7 +8,7 @@
 // Whole-file reading and safe writing of the program's text files, in binary mode (no line-end
 // translation). Failures throw the input/output messages, chosen by the system error code, or a
 // message that names the file and what stands in the way (a folder, a pipe or device, a size
-// limit, a loop of symbolic links, a folder that refuses access).
+// limit, a full disk, a loop of symbolic links, a folder that refuses access).
 namespace FileBytes {
 
 // The system error code of a failed file operation on `path`, from the errno it left. As on

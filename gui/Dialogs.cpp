@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <climits>
+#include <unistd.h>
 
 namespace {
 Dialogs* g_dialogs = nullptr;
@@ -42,13 +44,41 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString
 
 namespace {
 
-// The file dialog of the program. The save dialog accepts a name only in a folder that exists:
-// otherwise it says so and stays open, as the open dialog does for a missing file.
+// The longest file name, in bytes, that the folder's file system takes.
+qsizetype longestName(const QString& folder) {
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+// A long name shown in a message: its beginning and its end.
+QString shortened(const QString& name) {
+    constexpr qsizetype kShown = 40;
+    return name.size() <= 2 * kShown ? name : name.left(kShown) + QStringLiteral("…") + name.right(kShown);
+}
+
+// The file dialog of the program. A name longer than the file system takes is refused with a word
+// (Qt's dialog would stay open without one), and the save dialog accepts a name only in a folder
+// that exists: otherwise it says so and stays open, as the open dialog does for a missing file.
 class TurretFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo target(chosen.constFirst());
+            const qsizetype bytes = QFile::encodeName(target.fileName()).size();
+            const qsizetype longest = longestName(target.absolutePath());
+            if (!target.isDir() && bytes > longest) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nLe nom de fichier est trop long : %2 octets, au "
+                                                    "plus %3.\nChoisissez un nom plus court.")
+                                         .arg(shortened(target.fileName()))
+                                         .arg(bytes)
+                                         .arg(longest));
+                return;
+            }
+        }
         if (acceptMode() == QFileDialog::AcceptSave) {
             const QStringList files = selectedFiles();
             if (!files.isEmpty()) {

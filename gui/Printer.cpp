@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "gui/Dialogs.h"
 #include "print/ImagePrinting.h"
+#include "print/PrintServer.h"
 #include "print/TablePrintout.h"
 
 #include <QPrintEngine>
@@ -30,6 +31,7 @@ ProgramPrinter::ProgramPrinter() = default;
 ProgramPrinter::~ProgramPrinter() = default;
 
 QPrinter& ProgramPrinter::printer() {
+    PrintServer::checkAnswers();
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
@@ -44,10 +46,21 @@ QStringList ProgramPrinter::withoutScaling(QStringList options) {
 }
 
 void ProgramPrinter::prepareJob() {
-    QPrintEngine* engine = printer().printEngine();
+    QPrinter& device = m_printer ? *m_printer : printer();
+    // A job to a queue of the print server, not to a file.
+    const bool spooled = device.outputFormat() == QPrinter::NativeFormat && device.outputFileName().isEmpty();
+    m_queue = spooled ? device.printerName() : QString();
+    m_queueKnown = !m_queue.isEmpty() && PrintServer::checkQueueReady(m_queue);
+    QPrintEngine* engine = device.printEngine();
     if (!engine)
         return;
     engine->setProperty(kCupsJobOptions, withoutScaling(engine->property(kCupsJobOptions).toStringList()));
+}
+
+void ProgramPrinter::finishJob() {
+    // The queue check before the job left a successful request behind: a failure now is the job's.
+    if (m_queueKnown)
+        PrintServer::checkJobAccepted(m_queue);
 }
 
 namespace {
@@ -60,12 +73,14 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, doubl
     if (!dialogs().printerSetup(parent, device))
         return false;
     checkPrintable(picture, factor);
+    // A queue that refuses the job is said before the question about the page.
+    printer.prepareJob();
     const QRect target = scaledTargetRect(picture, factor);
     if (!fitsPrintableArea(target, device) &&
         !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device)))
         return true;
-    printer.prepareJob();
     job(device);
+    printer.finishJob();
     return true;
 }
 
@@ -89,6 +104,7 @@ void printDocument(ProgramPrinter& printer, const QTextDocument& document, const
     device.setDocName(title);
     printer.prepareJob();
     document.print(&device);
+    printer.finishJob();
 }
 
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines) {
@@ -97,4 +113,5 @@ void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList
         return;
     printer.prepareJob();
     PrintTableData(device, lines);
+    printer.finishJob();
 }

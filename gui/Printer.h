@@ -28,11 +28,20 @@ public:
     ProgramPrinter& operator=(const ProgramPrinter&) = delete;
 
     // The printer, created at its first use (creating it asks the print system for its queues).
+    // Every call first asks the print server, within a few seconds, whether it answers: a server
+    // that takes the connection and stays silent would otherwise hold the program in Qt's print
+    // support, which waits without limit. Throws Failure, naming the server, when it is silent.
     QPrinter& printer();
 
-    // Asks the queue to print the next job as it is drawn: no scaling to the page, no fitting.
-    // Called before every job.
+    // Called before every job, once the printer is chosen: when the job goes to a print queue,
+    // refuses (Failure naming the queue and what to do) a queue that does not accept jobs or is
+    // stopped, so that nothing is sent; then asks the queue to print the job as it is drawn, no
+    // scaling to the page, no fitting.
     void prepareJob();
+
+    // Called after every job: throws Failure when the print server refused the job handed to it
+    // (the print support itself drops the refusal without a word).
+    void finishJob();
 
     // The job options with print-scaling=none and fit-to-page=false set (options are name,
     // value, name, value...; existing entries of those names are replaced).
@@ -40,6 +49,8 @@ public:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    QString m_queue;           // the queue the prepared job goes to, empty for a file
+    bool m_queueKnown = false; // whether the print server answered for that queue
 };
 
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of

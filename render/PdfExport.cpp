@@ -5,6 +5,7 @@
 #include "base/NumberRules.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -182,6 +183,18 @@ QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption&
         painter.end();
     }
     return withoutPrintScaling(pdf);
+}
+
+QString pdfFilePath(const QString& chosen) {
+    const QFileInfo info(chosen);
+    QString name = info.fileName();
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.back().isSpace()))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("bande");
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QLatin1String(".pdf");
+    return QDir(info.absolutePath()).filePath(name);
 }
 
 } // namespace PdfExport

@@ -32,6 +32,11 @@ double millimetresPerPixel(const StripScene& scene, const PdfCaption& caption);
 // French message, when the strip does not fit on a landscape page or the scene has no picture.
 QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption& caption);
 
+// The file the export writes for the name chosen in the save dialog: the name without the dots
+// and blanks it may end with ("bande.pdf." is "bande.pdf"), with ".pdf" added unless it ends so
+// (in any case), as an absolute path.
+QString pdfFilePath(const QString& chosen);
+
 } // namespace PdfExport
 
 // Writes the PDF of the strip (or of the survey frame) to a file, safely: a failure leaves any

@@ -151,6 +151,23 @@ public:
 
     void clearOutput(const QString& queue) { QFile::remove(outputPath(queue)); }
 
+    // Makes the queue refuse new jobs (cupsreject) or stops it (cupsdisable), with the reason given.
+    bool reject(const QString& queue, const QString& reason) {
+        return run(tool(QStringLiteral("cupsreject")), {QStringLiteral("-r"), reason, queue});
+    }
+    bool disable(const QString& queue, const QString& reason) {
+        return run(tool(QStringLiteral("cupsdisable")), {QStringLiteral("-r"), reason, queue});
+    }
+
+    // Every job the queue ever took, finished or not (one line of lpstat each).
+    QStringList jobs(const QString& queue) {
+        QString listed;
+        if (!run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
+                 &listed))
+            return {QStringLiteral("(lpstat failed: %1)").arg(m_error)};
+        return listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // The end of the daemon's log, for failure messages.
     QString errorLog() const {
         QFile log(m_dir.filePath(QStringLiteral("log/error_log")));

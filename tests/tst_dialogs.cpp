@@ -1,5 +1,6 @@
 // The program's real dialogs, driven as a user drives them: the save dialog refuses a folder that
-// does not exist and stays open, and the font dialog keeps its sample showing the chosen font.
+// does not exist or a name too long for the file system, says so and stays open, and the font
+// dialog keeps its sample showing the chosen font.
 #include "gui/Dialogs.h"
 
 #include <QApplication>
@@ -42,11 +43,27 @@ template <typename T> void whenShown(std::function<void(T*)> step) {
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void saveDialogRefusesMissingFolder();
+    void saveDialogRefuses_data();
+    void saveDialogRefuses();
     void fontDialogSampleShowsTheFont();
 };
 
-void TestDialogs::saveDialogRefusesMissingFolder() {
+void TestDialogs::saveDialogRefuses_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("missing folder") << u"nodir/foo"_s << QStringList{u"n'existe pas"_s, u"nodir"_s};
+    // Qt's dialog would stay open on these without a word.
+    QTest::newRow("name of 256 characters")
+        << QString(256, u'x') << QStringList{u"Le nom de fichier est trop long : 256 octets, au plus 255"_s};
+    // Within Qt's count of characters, beyond the system's count of bytes.
+    QTest::newRow("name of 130 accented letters")
+        << QString(130, u'é') << QStringList{u"trop long : 260 octets, au plus 255"_s, u"éé…éé"_s};
+}
+
+void TestDialogs::saveDialogRefuses() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, said);
     QTemporaryDir dir;
     QtDialogs real;
     QString warning;
@@ -66,16 +83,21 @@ void TestDialogs::saveDialogRefusesMissingFolder() {
                 QMetaObject::invokeMethod(box, "accept");
             });
         });
-        name->setText(u"nodir/foo"_s);
+        name->setText(typed);
         QMetaObject::invokeMethod(box, "accept");
+        // A dialog that refused without a word would wait for ever: cancel it instead.
+        QTimer::singleShot(10000, box, [box] {
+            if (box->isVisible())
+                box->reject();
+        });
     });
     const std::optional<QString> chosen =
         real.saveFileName(nullptr, {u"Indiqiquez le fichier tourelle à créer..."_s, dir.path(), QString(),
                                     u"Fichier tourelle [*.clc) (*.clc)"_s});
 
     QVERIFY(stillOpenAfterWarning);
-    QVERIFY2(warning.contains(u"n'existe pas"_s), qPrintable(warning));
-    QVERIFY(warning.contains(u"nodir"_s));
+    for (const QString& part : said)
+        QVERIFY2(warning.contains(part), qPrintable(warning));
     QVERIFY(chosen.has_value());
     QCOMPARE(QFileInfo(*chosen).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     QCOMPARE(QFileInfo(*chosen).fileName(), u"foo"_s);

@@ -52,6 +52,10 @@ void TestExport::writesTheFile_data() {
     QTest::newRow(".pdf") << u"bande.pdf"_s << u"bande.pdf"_s;
     QTest::newRow(".PDF") << u"bande.PDF"_s << u"bande.PDF"_s;
     QTest::newRow("other extension") << u"bande.clc"_s << u"bande.clc.pdf"_s;
+    // Dots and blanks at the end of a typed name are dropped, not kept before a second ".pdf".
+    QTest::newRow(".pdf and a dot") << u"bande.pdf."_s << u"bande.pdf"_s;
+    QTest::newRow("a dot, no extension") << u"bande."_s << u"bande.pdf"_s;
+    QTest::newRow(".PDF, dots and a blank") << u"bande.PDF.. "_s << u"bande.PDF"_s;
 }
 
 void TestExport::writesTheFile() {
@@ -72,6 +76,7 @@ void TestExport::writesTheFile() {
     control<QAction>(w, "mnuExporterPdf")->trigger();
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
     QVERIFY(readBytes(f.path(written)).startsWith("%PDF-"));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{u"Korvane.ini"_s, written}));
 }
 
 QTEST_MAIN(TestExport)

@@ -10,6 +10,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTest>
+#include <QTextDocument>
 #include <cmath>
 
 // The print operations the windows call: their dialogs, refusals and question answered from a
@@ -21,6 +22,11 @@ constexpr double kCalibrated = 1.39008524495124;
 const QString kQueue = QStringLiteral("korvane_test");
 const QString kOtherQueue = QStringLiteral("korvane_other");
 const QString kPdfQueue = QStringLiteral("korvane_pdf");
+// Queues that refuse jobs (cupsreject) or are stopped (cupsdisable), and one that begins to refuse
+// them while the program is already printing.
+const QString kRejecting = QStringLiteral("korvane_rejecting");
+const QString kStopped = QStringLiteral("korvane_stopped");
+const QString kLate = QStringLiteral("korvane_late");
 
 // White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
 QImage framedPicture(int w = 977, int h = 207) {
@@ -45,6 +51,17 @@ QString squeezed(QString text) {
 
 using Choice = ScriptedDialogs::PrinterChoice;
 
+// The scripted dialogs, running a step of the test when the question is asked.
+class DialogsWithStep : public ScriptedDialogs {
+public:
+    std::function<void()> onQuestion;
+    bool question(QWidget* parent, const QString& title, const QString& text) override {
+        if (onQuestion)
+            onQuestion();
+        return ScriptedDialogs::question(parent, title, text);
+    }
+};
+
 } // namespace
 
 class TestPrintJobs : public QObject {
@@ -66,6 +83,9 @@ private slots:
     void spoolerPrintsAtTrueSize();
     void tableReachesSpooler();
     void printerKeptBetweenPrints();
+    void refusingQueue_data();
+    void refusingQueue();
+    void refusalAfterTheCheckReported();
 
 private:
     QString spooled(const char* why);
@@ -96,6 +116,11 @@ void TestPrintJobs::initTestCase() {
                  {QStringLiteral("print-scaling-default=fit"), QStringLiteral("fit-to-page-default=true")},
                  CupsSpooler::Output::Pdf),
              qPrintable(m_spooler.lastError()));
+    for (const QString& queue : {kRejecting, kStopped, kLate})
+        QVERIFY2(m_spooler.addQueue(queue), qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.reject(kRejecting, QStringLiteral("Bac à papier en réparation")),
+             qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.disable(kStopped, QStringLiteral("Bourrage papier")), qPrintable(m_spooler.lastError()));
 }
 
 void TestPrintJobs::init() {
@@ -287,6 +312,83 @@ void TestPrintJobs::printerKeptBetweenPrints() {
     QCOMPARE(m_script.asked[1].initial.toString(), kOtherQueue);
     QCOMPARE(m_script.asked[2].initial.toString(), kOtherQueue);
     QVERIFY2(m_spooler.waitForOutput(kOtherQueue), qPrintable(m_spooler.lastError()));
+}
+
+void TestPrintJobs::refusingQueue_data() {
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("print"); // "strip", "table" or "help": the three ways of printing
+    QTest::addColumn<QStringList>("said");
+
+    const QStringList rejecting{QStringLiteral("L'imprimante « korvane_rejecting » refuse les travaux"),
+                                QStringLiteral("rien n'a été envoyé"),
+                                QStringLiteral("« cupsaccept korvane_rejecting »"),
+                                QStringLiteral("« Bac à papier en réparation »")};
+    const QStringList stopped{QStringLiteral("L'imprimante « korvane_stopped » est arrêtée"),
+                              QStringLiteral("rien n'a été envoyé"),
+                              QStringLiteral("« cupsenable korvane_stopped »"),
+                              QStringLiteral("« Bourrage papier »")};
+    for (const QString print : {QStringLiteral("strip"), QStringLiteral("table"), QStringLiteral("help")}) {
+        QTest::addRow("rejecting, %s", qPrintable(print)) << kRejecting << print << rejecting;
+        QTest::addRow("stopped, %s", qPrintable(print)) << kStopped << print << stopped;
+    }
+}
+
+void TestPrintJobs::refusingQueue() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+    QFETCH(QString, queue);
+    QFETCH(QString, print);
+    QFETCH(QStringList, said);
+
+    // A strip too large for the page, so that the question would come if nothing stopped it.
+    ProgramPrinter printer;
+    QString message = QStringLiteral("(no failure)");
+    try {
+        if (print == QLatin1String("strip")) {
+            m_script.printers.enqueue(Choice{queue, QString()});
+            m_script.answers.enqueue(true);
+            PrintImageAtScale(nullptr, printer, framedPicture(), 12.0);
+        } else if (print == QLatin1String("table")) {
+            m_script.printers.enqueue(Choice{queue, QString()});
+            printTableLines(nullptr, printer, {QStringLiteral("1 -  250")});
+        } else {
+            printer.printer().setPrinterName(queue);
+            QTextDocument guide(QStringLiteral("Aide"));
+            printDocument(printer, guide, QStringLiteral("Aide"));
+        }
+    } catch (const Failure& failure) {
+        message = failure.message();
+    }
+    for (const QString& part : said)
+        QVERIFY2(message.contains(part), qPrintable(message));
+    QVERIFY(m_script.ofKind(QStringLiteral("question")).isEmpty());
+    QCOMPARE(m_spooler.jobs(queue), QStringList());
+}
+
+void TestPrintJobs::refusalAfterTheCheckReported() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+
+    // The queue accepts jobs when it is checked, then refuses them while the user answers the
+    // question about the page: the job handed over is refused, and that is said.
+    DialogsWithStep script;
+    setDialogs(&script);
+    script.onQuestion = [this] {
+        QVERIFY2(m_spooler.reject(kLate, QStringLiteral("Plus de papier")), qPrintable(m_spooler.lastError()));
+    };
+    script.printers.enqueue(Choice{kLate, QString()});
+    script.answers.enqueue(true);
+    ProgramPrinter printer;
+    QString message = QStringLiteral("(no failure)");
+    try {
+        PrintImageAtScale(nullptr, printer, framedPicture(), 12.0);
+    } catch (const Failure& failure) {
+        message = failure.message();
+    }
+    QCOMPARE(script.ofKind(QStringLiteral("question")).size(), 1);
+    QVERIFY2(message.contains(QStringLiteral("a refusé le travail destiné à l'imprimante « korvane_late »")),
+             qPrintable(message));
+    QCOMPARE(m_spooler.jobs(kLate), QStringList());
 }
 
 QTEST_MAIN(TestPrintJobs)

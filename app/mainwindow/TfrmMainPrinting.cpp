@@ -48,9 +48,7 @@ void TfrmMain::mnuExporterPdfClick() {
                                       proposed, QStringLiteral("Document PDF (*.pdf)")});
     if (!chosen)
         return;
-    QString path = QFileInfo(*chosen).absoluteFilePath();
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QLatin1String(".pdf");
+    const QString path = PdfExport::pdfFilePath(*chosen);
 
     // The picture's own scene at the drum's true size, with what it was drawn for.
     PdfCaption caption;

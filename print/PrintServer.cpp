@@ -1,0 +1,192 @@
+#include "print/PrintServer.h"
+
+#include "base/Failure.h"
+
+#include <QElapsedTimer>
+#include <cerrno>
+#include <cups/cups.h>
+#include <memory>
+
+namespace PrintServer {
+
+namespace {
+
+struct Endpoint {
+    QByteArray host; // a host name, an address ("[v6]" kept in brackets) or a socket path
+    int port = 0;
+};
+
+// Splits "host:port" as the print system does; a socket path or a bare host keeps the IPP port.
+Endpoint endpointOf(const QString& server) {
+    if (server.isEmpty())
+        return {QByteArray(cupsServer()), ippPort()};
+    if (server.startsWith(QLatin1Char('/')))
+        return {server.toLocal8Bit(), ippPort()};
+    Endpoint out{server.toUtf8(), ippPort()};
+    const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+    const bool bracketed = server.startsWith(QLatin1Char('['));
+    // One colon, or the one after a bracketed IPv6 address, starts a port.
+    if (colon > 0 && (bracketed ? server.at(colon - 1) == QLatin1Char(']') : server.indexOf(QLatin1Char(':')) == colon)) {
+        bool ok = false;
+        const int port = server.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            out.host = server.left(colon).toUtf8();
+            out.port = port;
+        }
+    }
+    return out;
+}
+
+QString nameOf(const Endpoint& endpoint) {
+    const QString host = QString::fromLocal8Bit(endpoint.host);
+    if (host.startsWith(QLatin1Char('/')))
+        return host;
+    return host + QLatin1Char(':') + QString::number(endpoint.port);
+}
+
+using Response = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+
+struct Deadline {
+    QElapsedTimer clock;
+    qint64 limitMs = 0;
+    bool expired() const { return clock.elapsed() >= limitMs; }
+};
+
+// Called by the print system each time a wait on the connection times out: go on waiting while
+// the question's time is not over.
+int keepWaiting(http_t*, void* data) {
+    return static_cast<const Deadline*>(data)->expired() ? 0 : 1;
+}
+
+// Sends one request (which it frees) on a connection of its own, bounded by `timeoutMs` in all:
+// connecting, sending and the answer. The response is left in `response` when there is one.
+Reach ask(const Endpoint& to, ipp_t* request, const char* resource, int timeoutMs, Response& response) {
+    Deadline deadline;
+    deadline.clock.start();
+    // A connection still pending when the time is over counts as silence; a refusal or a missing
+    // socket fails well before. The connect wait counts in steps: leave it a tenth of slack.
+    deadline.limitMs = timeoutMs - timeoutMs / 10;
+    http_t* http = httpConnect2(to.host.constData(), to.port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                timeoutMs, nullptr);
+    if (!http) {
+        ippDelete(request);
+        return deadline.expired() ? Reach::Silent : Reach::Unreachable;
+    }
+    deadline.limitMs = timeoutMs;
+    httpSetTimeout(http, 0.25, keepWaiting, &deadline);
+    response.reset(cupsDoRequest(http, request, resource));
+    const bool timedOut = httpError(http) == ETIMEDOUT || deadline.expired();
+    httpClose(http);
+    if (response)
+        return Reach::Answers;
+    return timedOut ? Reach::Silent : Reach::Unreachable;
+}
+
+Failure silentServer(const Endpoint& endpoint, int timeoutMs) {
+    const int seconds = (timeoutMs + 999) / 1000;
+    return Failure(QStringLiteral("Le serveur d'impression « %1 » ne répond pas (aucune réponse en %2 "
+                                  "seconde%3) : rien n'a été imprimé. Vérifiez que le service "
+                                  "d'impression (CUPS) fonctionne et que ce serveur est joignable, "
+                                  "puis recommencez.")
+                       .arg(nameOf(endpoint))
+                       .arg(seconds)
+                       .arg(seconds > 1 ? QStringLiteral("s") : QString()));
+}
+
+// The queue's own name, without the instance the print dialog may add ("name/instance").
+QString baseName(const QString& queue) {
+    return queue.section(QLatin1Char('/'), 0, 0);
+}
+
+} // namespace
+
+QString displayName(const QString& server) {
+    return nameOf(endpointOf(server));
+}
+
+Reach reach(const QString& server, int timeoutMs) {
+    Response response(nullptr, &ippDelete);
+    return ask(endpointOf(server), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/", timeoutMs, response);
+}
+
+void checkAnswers(const QString& server, int timeoutMs) {
+    if (reach(server, timeoutMs) == Reach::Silent)
+        throw silentServer(endpointOf(server), timeoutMs);
+}
+
+QueueState queueState(const QString& queue, const QString& server, int timeoutMs) {
+    const Endpoint endpoint = endpointOf(server);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     baseName(queue).toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-is-accepting-jobs",
+                                         "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+
+    Response response(nullptr, &ippDelete);
+    const Reach reached = ask(endpoint, request, "/", timeoutMs, response);
+    if (reached == Reach::Silent)
+        throw silentServer(endpoint, timeoutMs);
+    QueueState state;
+    if (reached != Reach::Answers || ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return state;
+    state.known = true;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        state.acceptingJobs = ippGetBoolean(a, 0) != 0;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
+        state.reason = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    return state;
+}
+
+bool checkQueueReady(const QString& queue, const QString& server, int timeoutMs) {
+    const QueueState state = queueState(queue, server, timeoutMs);
+    if (state.acceptingJobs && !state.stopped)
+        return state.known;
+
+    const QString name = baseName(queue);
+    QString message;
+    if (!state.acceptingJobs && state.stopped)
+        message = QStringLiteral("L'imprimante « %1 » est arrêtée et refuse les travaux d'impression : rien "
+                                 "n'a été envoyé. Remettez-la en service dans les réglages d'impression "
+                                 "du système (ou avec les commandes « cupsenable %1 » et « cupsaccept "
+                                 "%1 »), puis imprimez à nouveau.")
+                      .arg(name);
+    else if (!state.acceptingJobs)
+        message = QStringLiteral("L'imprimante « %1 » refuse les travaux d'impression : rien n'a été "
+                                 "envoyé. Remettez-la en service dans les réglages d'impression du "
+                                 "système (ou avec la commande « cupsaccept %1 »), puis imprimez à "
+                                 "nouveau.")
+                      .arg(name);
+    else
+        message = QStringLiteral("L'imprimante « %1 » est arrêtée : rien n'a été envoyé. Redémarrez-la "
+                                 "dans les réglages d'impression du système (ou avec la commande "
+                                 "« cupsenable %1 »), puis imprimez à nouveau.")
+                      .arg(name);
+    if (!state.reason.isEmpty())
+        message += QStringLiteral(" Le serveur d'impression indique : « %1 ».").arg(state.reason);
+    throw Failure(message);
+}
+
+QString jobRefusal(const QString& queue) {
+    if (cupsLastError() < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return QString();
+    QString said = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    while (said.endsWith(QLatin1Char('.')))
+        said.chop(1);
+    return QStringLiteral("Le serveur d'impression a refusé le travail destiné à l'imprimante « %1 » : "
+                          "rien ne sera imprimé.%2 Vérifiez l'imprimante, puis imprimez à nouveau.")
+        .arg(baseName(queue),
+             said.isEmpty() ? QString() : QStringLiteral(" Réponse du serveur : « %1 ».").arg(said));
+}
+
+void checkJobAccepted(const QString& queue) {
+    const QString refusal = jobRefusal(queue);
+    if (!refusal.isEmpty())
+        throw Failure(refusal);
+}
+
+} // namespace PrintServer

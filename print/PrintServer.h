@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+// The print system (CUPS) asked directly, each question bounded in time. Qt's print support asks
+// the print server for its queues without a time limit: a server that takes the connection and
+// never answers would hold the program for minutes at the first printer or print dialog. The
+// program's printer asks here first, within a few seconds, and reports a silent server, a queue
+// that refuses jobs or is stopped, and a job the server refused, as French failures.
+//
+// A server is written as in CUPS_SERVER: "host", "host:port", "[v6 address]:port" or the path of
+// a local socket. An empty server stands for the one the print system uses (CUPS_SERVER, the
+// client configuration, the local socket or localhost).
+namespace PrintServer {
+
+// How long the program waits for the print server before saying that it does not answer.
+constexpr int kAnswerTimeoutMs = 3000;
+
+// The server as the user knows it: "127.0.0.1:631", "localhost:631", "/run/cups/cups.sock".
+QString displayName(const QString& server = QString());
+
+enum class Reach {
+    Answers,     // it answered a request (whatever the answer)
+    Unreachable, // nobody there: no socket, connection refused or closed; the print system itself
+                 // then finds no printer at once
+    Silent,      // no answer within the time given: connection not refused but nothing came back
+};
+
+// Asks the server a question of no consequence (its default queue) and tells how it went.
+Reach reach(const QString& server = QString(), int timeoutMs = kAnswerTimeoutMs);
+
+// Throws Failure, naming the server, when it does not answer in time. A server that is not there
+// at all passes: printing then goes on and finds no printer without waiting.
+void checkAnswers(const QString& server = QString(), int timeoutMs = kAnswerTimeoutMs);
+
+struct QueueState {
+    bool known = false; // the server answered for this queue (false: no such queue there, or no
+                        // server; nothing is known then and nothing is refused)
+    bool acceptingJobs = true;
+    bool stopped = false;
+    QString reason; // what the server says of the queue's state, if anything
+};
+
+// The state of a queue ("name" or "name/instance"). Throws Failure when the server is silent.
+QueueState queueState(const QString& queue, const QString& server = QString(),
+                      int timeoutMs = kAnswerTimeoutMs);
+
+// Throws Failure naming the queue and what to do when it refuses jobs or is stopped, before
+// anything is sent. Returns whether the server knows the queue (see jobRefusal).
+bool checkQueueReady(const QString& queue, const QString& server = QString(),
+                     int timeoutMs = kAnswerTimeoutMs);
+
+// After the print system handed a job to `queue` on this thread: the French message saying the
+// server refused it, or an empty text when the last request of this thread succeeded. Meaningful
+// only right after a job whose queue checkQueueReady found known (that check leaves a successful
+// request behind, so what comes after it is the job's).
+QString jobRefusal(const QString& queue);
+
+// Throws Failure with jobRefusal's message when there is one.
+void checkJobAccepted(const QString& queue);
+
+} // namespace PrintServer

@@ -1,0 +1,177 @@
+// A print server that takes the connection and never answers: every print of every window says so
+// in French, naming the server, and opens no dialog; the print server layer tells such a server
+// from one that is not there at all (refused port, no socket), which is let through at once.
+#include "WindowFixture.h"
+#include "base/Failure.h"
+#include "help/TfrmAide.h"
+#include "print/PrintServer.h"
+#include "print/TfrmCalibration.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A socket that listens and never accepts: the system completes the connections into its
+// backlog, so a client connects and then waits for an answer that never comes.
+class SilentListener {
+public:
+    ~SilentListener() { close(); }
+
+    // On a loopback TCP port of the system's choosing. `listen` false leaves the port bound but
+    // not listening: connections to it are refused.
+    bool openTcp(bool listen = true) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            (listen && ::listen(m_fd, 16) != 0))
+            return false;
+        m_server = u"127.0.0.1:%1"_s.arg(ntohs(address.sin_port));
+        return true;
+    }
+
+    // On a local socket at `path`.
+    bool openLocal(const QString& path) {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 16) != 0)
+            return false;
+        m_server = path;
+        return true;
+    }
+
+    QString server() const { return m_server; }
+
+    void close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    QString m_server;
+};
+
+} // namespace
+
+class TestPrintServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void reach_data();
+    void reach();
+    void everyPrintSaysTheServerIsSilent_data();
+    void everyPrintSaysTheServerIsSilent();
+
+private:
+    QTemporaryDir m_dir;
+    SilentListener m_silent;      // the print system's server in this test
+    SilentListener m_silentLocal; // a local socket that never answers
+    SilentListener m_refusing;    // a port that refuses connections
+};
+
+void TestPrintServer::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_silent.openTcp());
+    QVERIFY(m_silentLocal.openLocal(m_dir.filePath(u"silent.sock"_s)));
+    QVERIFY(m_refusing.openTcp(false));
+    // Before anything asks the print system for its server.
+    qputenv("CUPS_SERVER", m_silent.server().toLatin1());
+}
+
+void TestPrintServer::reach_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("reach");
+    QTest::addColumn<QString>("named"); // as the message names it
+
+    QTest::newRow("silent port") << m_silent.server() << int(PrintServer::Reach::Silent) << m_silent.server();
+    QTest::newRow("silent local socket")
+        << m_silentLocal.server() << int(PrintServer::Reach::Silent) << m_silentLocal.server();
+    QTest::newRow("refused port") << m_refusing.server() << int(PrintServer::Reach::Unreachable) << QString();
+    QTest::newRow("no socket") << m_dir.filePath(u"none.sock"_s) << int(PrintServer::Reach::Unreachable)
+                               << QString();
+}
+
+void TestPrintServer::reach() {
+    QFETCH(QString, server);
+    QFETCH(int, reach);
+    QFETCH(QString, named);
+
+    constexpr int kTimeoutMs = 1000;
+    QCOMPARE(int(PrintServer::reach(server, kTimeoutMs)), reach);
+    QString message = u"(no failure)"_s;
+    try {
+        PrintServer::checkAnswers(server, kTimeoutMs);
+    } catch (const Failure& failure) {
+        message = failure.message();
+    }
+    if (named.isEmpty()) {
+        // Nobody there: let through, the print system finds no printer by itself at once.
+        QCOMPARE(message, u"(no failure)"_s);
+    } else {
+        QVERIFY2(message.startsWith(u"Le serveur d'impression « %1 » ne répond pas"_s.arg(named)),
+                 qPrintable(message));
+    }
+}
+
+void TestPrintServer::everyPrintSaysTheServerIsSilent_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("strip") << u"main"_s << u"btnImprimer"_s;
+    QTest::newRow("table") << u"main"_s << u"mnuPop"_s;
+    QTest::newRow("calibration test") << u"calibration"_s << u"btnImpressionInitiale"_s;
+    QTest::newRow("help") << u"help"_s << u"btnImprimer"_s;
+}
+
+void TestPrintServer::everyPrintSaysTheServerIsSilent() {
+    QFETCH(QString, window);
+    QFETCH(QString, action);
+
+    WindowFixture f;
+    TfrmMain& main = f.start();
+    control<QPushButton>(main, "btnMAJBandeEtalonnage")->click();
+    if (window == "main"_L1) {
+        if (auto* button = main.findChild<QPushButton*>(action))
+            button->click();
+        else
+            control<QAction>(main, qPrintable(action))->trigger();
+    } else if (window == "calibration"_L1) {
+        TfrmCalibration calibration(f.state, f.printer, &main);
+        control<QPushButton>(calibration, qPrintable(action))->click();
+    } else {
+        TfrmAide aide(f.state, f.printer, &main);
+        control<QPushButton>(aide, qPrintable(action))->click();
+    }
+
+    // The central error report says it; no print dialog was opened.
+    const QStringList errors = f.script.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(u"Le serveur d'impression « %1 » ne répond pas"_s.arg(m_silent.server())),
+             qPrintable(errors.first()));
+    QVERIFY(f.script.ofKind(u"printerSetup"_s).isEmpty());
+    QVERIFY(f.script.ofKind(u"print"_s).isEmpty());
+}
+
+QTEST_MAIN(TestPrintServer)
+#include "tst_printserver.moc"
