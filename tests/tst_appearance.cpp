@@ -36,7 +36,7 @@ QRgb rgb(ColourValue value) {
     return toQColor(value).rgb();
 }
 
-enum class Shows { Strip, Frame };
+enum class Shows { Strip, Frame, Nothing };
 
 // Clicks a button, a check box or a radio button where a user would: on its indicator for the
 // last two.
@@ -611,7 +611,8 @@ void TestAppearance::surveyFrameBox_data() {
     QTest::newRow("update button") << Action::Update << false << Shows::Strip;
     QTest::newRow("lines box") << Action::LinesBox << true << Shows::Strip;
     QTest::newRow("spinner") << Action::Spinner << true << Shows::Strip;
-    QTest::newRow("spinner, blank diameter") << Action::SpinnerBlankDiameter << true << Shows::Frame;
+    // Erasing the diameter empties the picture; the spinner then draws nothing.
+    QTest::newRow("spinner, blank diameter") << Action::SpinnerBlankDiameter << true << Shows::Nothing;
     QTest::newRow("direction") << Action::Direction << false << Shows::Strip;
 }
 
@@ -670,12 +671,7 @@ void TestAppearance::surveyFrameBox() {
         QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
         break;
     case Action::SpinnerBlankDiameter:
-        // Emptied with the field's signals blocked, so that no reaction clears the frame: the
-        // state of a blank diameter with the frame still shown.
-        {
-            const QSignalBlocker quiet(control<QLineEdit>(*f.w, "edtDiametre"));
-            control<QLineEdit>(*f.w, "edtDiametre")->setText(QString());
-        }
+        f.eraseDiameter();
         QTest::mouseClick(control<UpDown>(*f.w, "UpDownLigneVerticale0clic")->upButton(), Qt::LeftButton);
         QCOMPARE(f.w->state().VerticalLineWidth, 9);
         QCOMPARE(control<StaticText>(*f.w, "sttEpaisseurLigneVerticale")->text(), QStringLiteral("9"));
@@ -689,6 +685,9 @@ void TestAppearance::surveyFrameBox() {
     QCOMPARE(control<QCheckBox>(*f.w, "chkTrameManuelle")->isChecked(), tickedAfter);
     if (shows == Shows::Frame) {
         QVERIFY(f.showsFrame());
+    } else if (shows == Shows::Nothing) {
+        QVERIFY(f.picture().isNull());
+        return;
     } else {
         QVERIFY(!f.showsFrame());
         QVERIFY(f.showsCurrentStrip());

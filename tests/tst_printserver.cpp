@@ -157,7 +157,7 @@ void TestPrintServer::everyPrintSaysTheServerIsSilent() {
         else
             control<QAction>(main, qPrintable(action))->trigger();
     } else if (window == "calibration"_L1) {
-        TfrmCalibration calibration(f.state, f.printer, &main);
+        TfrmCalibration calibration(f.state.Calibration, f.printer, &main);
         control<QPushButton>(calibration, qPrintable(action))->click();
     } else {
         TfrmAide aide(f.state, f.printer, &main);
