@@ -1,4 +1,5 @@
 #include "gui/Printer.h"
+#include "help/HelpPrinting.h"
 
 #include "base/Failure.h"
 #include "gui/Dialogs.h"
@@ -88,13 +89,13 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, doubl
 
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor) {
     return printAtScale(parent, printer, picture.size(), factor,
-                        [&](QPrinter& device) { printImageAtScale(device, picture, factor); });
+                        [&](QPrinter& device) { printImageOnDevice(device, picture, factor); });
 }
 
-bool PrintSceneAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw) {
     return printAtScale(parent, printer, picture, factor,
-                        [&](QPrinter& device) { printSceneAtScale(device, picture, factor, draw); });
+                        [&](QPrinter& device) { printSceneOnDevice(device, picture, factor, draw); });
 }
 
 void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
@@ -103,7 +104,7 @@ void printDocument(ProgramPrinter& printer, const QTextDocument& document, const
         throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
     device.setDocName(title);
     printer.prepareJob();
-    document.print(&device);
+    printHelpDocument(device, document);
     printer.finishJob();
 }
 

@@ -56,14 +56,14 @@ private:
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
 // checkPrintable (French Failure), the question "print anyway?" when the picture overflows the
 // printable area (answered No: nothing is printed), and the one-page print of
-// printImageAtScale. Returns whether the dialog was accepted. Failures are thrown as Failure.
+// printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
 
 // The same print, drawn at the printer's own resolution instead of stretching a picture: `draw`
 // paints the picture's scene onto a painter already scaled to picture coordinates (it receives
 // the factor, for what depends on it), into the rectangle the picture would cover. Lines and
 // texts come out sharp at the same places.
-bool PrintSceneAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw);
 
 // Prints a whole rich-text document on the program's printer as it stands, without a dialog,

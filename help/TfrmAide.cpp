@@ -161,13 +161,8 @@ void TfrmAide::FormActivate() {
 }
 
 void TfrmAide::btnImprimerClick() {
-    QPrinter& device = m_printer.printer();
-    if (!device.isValid())
-        throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
     // The job is titled with the document's full path.
-    device.setDocName(ProgramFolders::helpDocumentPath(m_state.AppDir));
-    m_printer.prepareJob();
-    printHelpDocument(device, *RichEdit->document());
+    printDocument(m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
 }
 
 void TfrmAide::btnFermerClick() {

@@ -25,5 +25,5 @@ QImage paintCalibrationPatternPicture(const CalibrationPattern& pattern);
 // corner at the painter's origin, cut at its edges; lines as vector rectangles, numbers and
 // carets as text. At factor 1 on a 96-dpi picture it draws exactly what
 // paintCalibrationPatternPicture returns; on a painter already scaled to picture coordinates
-// (printSceneAtScale's callbacks) pass factor 1.
+// (printSceneOnDevice's callbacks) pass factor 1.
 void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& pattern, double factor);

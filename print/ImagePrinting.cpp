@@ -89,7 +89,7 @@ QString oversizeQuestion(QRect target, QPagedPaintDevice& device) {
              millimetres(device.width(), dpiX), millimetres(device.height(), dpiY));
 }
 
-void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double factor) {
+void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {
     checkPrintable(picture.size(), factor);
     const QRect target = scaledTargetRect(picture.size(), factor);
     printOnePage(device, [&](QPainter& painter) {
@@ -103,7 +103,7 @@ void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double 
     });
 }
 
-void printSceneAtScale(QPagedPaintDevice& device, QSize picture, double factor,
+void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw) {
     checkPrintable(picture, factor);
     const QRect target = scaledTargetRect(picture, factor);

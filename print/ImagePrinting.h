@@ -35,11 +35,11 @@ QString oversizeQuestion(QRect target, QPagedPaintDevice& device);
 // picture pixel drawn as a block of device pixels (nearest pixel, no smoothing). Refuses as
 // checkPrintable does. The document is ended in every case; a failure while drawing or
 // sending is rethrown after the end.
-void printImageAtScale(QPagedPaintDevice& device, const QImage& picture, double factor);
+void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor);
 
 // The same page drawn by a callback in place of a picture. The painter it receives is clipped to
 // the target rectangle and scaled so that the picture's coordinates (0, 0)–(w, h) cover exactly
 // that rectangle, the same mapping a stretched picture gets; `factor` is passed along so that a
 // drawing can size what must stay in device pixels.
-void printSceneAtScale(QPagedPaintDevice& device, QSize picture, double factor,
+void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw);

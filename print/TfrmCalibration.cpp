@@ -373,7 +373,7 @@ bool TfrmCalibration::printTestImage(double factor) {
     // Drawn again at the printer's resolution into the rectangle the stretched picture would
     // cover: the blue line keeps its length in device pixels and comes out sharp.
     const CalibrationPattern pattern = m_pattern;
-    return PrintSceneAtScale(
+    return PrintSceneWithDialog(
         this, m_printer, m_testImage.size(), factor,
         [&pattern](QPainter& painter, double) { paintCalibrationPattern(painter, pattern, 1.0); });
 }

@@ -56,6 +56,6 @@ QImage paintStripPicture(const StripScene& scene);
 // picture stretched by the factor covers; texts are drawn as text, in the picture's fonts
 // scaled by the factor, where the picture has them. At factor 1 on a 96-dpi picture it draws
 // exactly what paintStripPicture returns. A painter that is already scaled to picture
-// coordinates, as printSceneAtScale (print/ImagePrinting.h) hands its callbacks, takes factor 1:
+// coordinates, as printSceneOnDevice (print/ImagePrinting.h) hands its callbacks, takes factor 1:
 // [&](QPainter& p, double) { paintStrip(p, scene, 1.0); }.
 void paintStrip(QPainter& painter, const StripScene& scene, double factor);

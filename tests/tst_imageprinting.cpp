@@ -154,8 +154,8 @@ void TestImagePrinting::refusalSendsNothing() {
     {
         QPdfWriter writer(pdf);
         setUpA4(writer);
-        QVERIFY_THROWS_EXCEPTION(Failure, printImageAtScale(writer, framedPicture(977, 207), 0.0));
-        QVERIFY_THROWS_EXCEPTION(Failure, printImageAtScale(writer, QImage(), kCalibrated));
+        QVERIFY_THROWS_EXCEPTION(Failure, printImageOnDevice(writer, framedPicture(977, 207), 0.0));
+        QVERIFY_THROWS_EXCEPTION(Failure, printImageOnDevice(writer, QImage(), kCalibrated));
     }
     QCOMPARE(QFileInfo(pdf).size(), 0);
 }
@@ -187,7 +187,7 @@ void TestImagePrinting::printedPicture() {
     {
         QPdfWriter writer(pdf);
         setUpA4(writer);
-        printImageAtScale(writer, picture, factor);
+        printImageOnDevice(writer, picture, factor);
     }
     QCOMPARE(pdfPageCount(pdf), 1);
     const QImage page = renderPdfPage(pdf, kDpi, 1, kTopLeft);
@@ -209,7 +209,7 @@ void TestImagePrinting::sceneIsScaledAndClipped() {
         QPdfWriter writer(pdf);
         setUpA4(writer);
         // Fills far beyond the picture: only the target rectangle may receive ink.
-        printSceneAtScale(writer, QSize(977, 207), kCalibrated, [&](QPainter& painter, double factor) {
+        printSceneOnDevice(writer, QSize(977, 207), kCalibrated, [&](QPainter& painter, double factor) {
             seenFactor = factor;
             painter.fillRect(QRect(-100, -100, 3000, 3000), Qt::black);
             painter.fillRect(QRect(1, 1, 975, 205), Qt::white);
@@ -231,7 +231,7 @@ void TestImagePrinting::failureWhileDrawingStillEndsDocument() {
         QPdfWriter writer(pdf);
         setUpA4(writer);
         QVERIFY_THROWS_EXCEPTION(
-            Failure, printSceneAtScale(writer, QSize(977, 207), 1.0, [](QPainter& painter, double) {
+            Failure, printSceneOnDevice(writer, QSize(977, 207), 1.0, [](QPainter& painter, double) {
                 painter.fillRect(QRect(0, 0, 977, 207), Qt::black);
                 throw Failure(QStringLiteral("Erreur E/S 1117"));
             }));

@@ -52,7 +52,7 @@ struct Printing : WindowFixture {
         device.setResolution(kDpi);
         device.setPageLayout(const_cast<Printing*>(this)->printer.printer().pageLayout());
         device.setOutputFileName(file);
-        printImageAtScale(device, ima()->picture(), factor);
+        printImageOnDevice(device, ima()->picture(), factor);
         return file;
     }
 };

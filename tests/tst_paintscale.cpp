@@ -302,7 +302,7 @@ void TestPaintScale::scaledPrintingCallback() {
         QPdfWriter writer(path);
         writer.setResolution(600);
         writer.setPageOrientation(QPageLayout::Landscape);
-        printSceneAtScale(writer, QSize(kW, kH), kFactor,
+        printSceneOnDevice(writer, QSize(kW, kH), kFactor,
                           [&](QPainter& painter, double) { paintSurveyFrame(painter, scene, 1.0); });
     }
     QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),

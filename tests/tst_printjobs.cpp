@@ -266,7 +266,7 @@ void TestPrintJobs::spoolerPrintsAtTrueSize() {
         QPrinter plain(QPrinter::HighResolution);
         plain.setPrinterName(kQueue);
         QCOMPARE(plain.resolution(), dpi);
-        printImageAtScale(plain, framedPicture(), factor);
+        printImageOnDevice(plain, framedPicture(), factor);
     }
     QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
     const QRect fitted = darkBox(renderPostScript(m_spooler.outputPath(kQueue), dpi));

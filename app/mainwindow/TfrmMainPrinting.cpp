@@ -17,7 +17,7 @@ void TfrmMain::btnImprimerClick() {
     const StripScene scene = m_pictureScene;
     const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
-    PrintSceneAtScale(this, m_printer, imaFull->picture().size(), m_state.Calibration.coefficient(),
+    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(), m_state.Calibration.coefficient(),
                       [&scene, frame](QPainter& painter, double) {
                           if (frame)
                               paintSurveyFrame(painter, scene, 1.0);
