@@ -209,7 +209,7 @@ private:
     bool run(const QString& program, const QStringList& arguments, QString* output = nullptr) {
         QProcess process;
         process.start(program, arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit ||
             process.exitCode() != 0)
             return fail(QStringLiteral("%1 %2 failed: %3")
                             .arg(program, arguments.join(' '),

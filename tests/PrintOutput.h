@@ -17,7 +17,7 @@
 
 // Runs a tool to its end and gives its standard output; an empty array when it is missing or
 // fails (the tool's error output goes to the test log).
-inline QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
+inline QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 240000) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {

@@ -365,69 +365,68 @@ void TfrmMain::buildMenu() {
 }
 
 void TfrmMain::connectReactions() {
-    auto onTriggered = [this](QAction* action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    // One table from each control to its reaction: it makes the connections below, and
+    // reactionFor runs the same reaction when the program sets the control itself.
+    m_reactions = {
+        {mnuCalibrerImpression, &TfrmMain::mnuCalibrerImpressionClick},
+        {mnuNouveau, &TfrmMain::mnuNouveauClick},
+        {mnuOuvrir, &TfrmMain::mnuOuvrirClick},
+        {mnuSauvegarder, &TfrmMain::mnuSauvegarderClick},
+        {mnuSauvegarderSous, &TfrmMain::mnuSauvegarderSousClick},
+        {mnuQuitter, &TfrmMain::mnuQuitterClick},
+        {mnuAide, &TfrmMain::mnuAideClick},
+        {mnuAPropos, &TfrmMain::mnuAProposClick},
+        {mnuPop, &TfrmMain::mnuPopClick},
+        {mnuExporterPdf, &TfrmMain::mnuExporterPdfClick},
+        {edtDiametre, &TfrmMain::edtDiametreChange},
+        {edtLargeur, &TfrmMain::edtLargeurChange},
+        {edtNbClickTourelle, &TfrmMain::edtNbClickTourelleChange},
+        {rdoDeDroiteAGauche, &TfrmMain::rdoDeDroiteAGaucheClick},
+        {rdoDeGaucheADroite, &TfrmMain::rdoDeGaucheADroiteClick},
+        {rdo1_ligne, &TfrmMain::rdo1_ligneClick},
+        {rdo2_lignes, &TfrmMain::rdo2_lignesClick},
+        {chkAffichageLigne, &TfrmMain::chkAffichageLigneClick},
+        {chkTrameManuelle, &TfrmMain::chkTrameManuelleClick},
+        {btnCoulFond, &TfrmMain::btnCoulFondClick},
+        {btnCoulHaut, &TfrmMain::btnCoulHautClick},
+        {btnCoulMilieu, &TfrmMain::btnCoulMilieuClick},
+        {btnCoulBas, &TfrmMain::btnCoulBasClick},
+        {btnCoulLigne, &TfrmMain::btnCoulLigneClick},
+        {btnCoulleurLigneVerticale, &TfrmMain::btnCoulleurLigneVerticaleClick},
+        {btnChoixPolice, &TfrmMain::btnChoixPoliceClick},
+        {btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick},
+        {btnImprimer, &TfrmMain::btnImprimerClick},
+        {UpDownLigneHorizontale, &TfrmMain::UpDownLigneHorizontaleClick},
+        {UpDownLigneVerticale0clic, &TfrmMain::UpDownLigneVerticale0clicClick},
+        {SG, &TfrmMain::SGKeyUp},
     };
-    onTriggered(mnuCalibrerImpression, &TfrmMain::mnuCalibrerImpressionClick);
-    onTriggered(mnuNouveau, &TfrmMain::mnuNouveauClick);
-    onTriggered(mnuOuvrir, &TfrmMain::mnuOuvrirClick);
-    onTriggered(mnuSauvegarder, &TfrmMain::mnuSauvegarderClick);
-    onTriggered(mnuSauvegarderSous, &TfrmMain::mnuSauvegarderSousClick);
-    onTriggered(mnuQuitter, &TfrmMain::mnuQuitterClick);
-    onTriggered(mnuAide, &TfrmMain::mnuAideClick);
-    onTriggered(mnuAPropos, &TfrmMain::mnuAProposClick);
-    onTriggered(mnuPop, &TfrmMain::mnuPopClick);
-    onTriggered(mnuExporterPdf, &TfrmMain::mnuExporterPdfClick);
 
-    // Fields: every change made from outside, typed, pasted or set through the accessibility
-    // interface. Changes made by the program go through setField, which blocks these signals and
-    // runs the reaction itself, so each change runs its reaction exactly once.
-    connect(edtDiametre, &QLineEdit::textChanged, this, [this] { guarded([this] { edtDiametreChange(); }); });
-    connect(edtLargeur, &QLineEdit::textChanged, this, [this] { guarded([this] { edtLargeurChange(); }); });
-    connect(edtNbClickTourelle, &QLineEdit::textChanged, this,
-            [this] { guarded([this] { edtNbClickTourelleChange(); }); });
+    // Each control's reaction runs, through the guard, on the signal that fires on every change
+    // of its state, whoever made it: mouse, keyboard, paste, a screen reader or an automation
+    // tool. Changes made by the program go through setField, selectRadio and setTicked, which
+    // block these signals and run the reaction themselves, so each change runs it exactly once.
+    for (const Reaction& r : m_reactions) {
+        const auto run = [this, handler = r.handler] { guarded([this, handler] { (this->*handler)(); }); };
+        if (auto* action = qobject_cast<QAction*>(r.control))
+            connect(action, &QAction::triggered, this, run);
+        else if (auto* field = qobject_cast<QLineEdit*>(r.control))
+            connect(field, &QLineEdit::textChanged, this, run);
+        else if (auto* radio = qobject_cast<QRadioButton*>(r.control))
+            // A radio button reacts when it becomes selected.
+            connect(radio, &QRadioButton::toggled, this, [run](bool on) {
+                if (on)
+                    run();
+            });
+        else if (auto* box = qobject_cast<QCheckBox*>(r.control))
+            connect(box, &QCheckBox::toggled, this, run);
+        else if (auto* button = qobject_cast<QPushButton*>(r.control))
+            connect(button, &QPushButton::clicked, this, run);
+        else if (auto* spinner = qobject_cast<UpDown*>(r.control))
+            connect(spinner, &UpDown::stepped, this, run);
+        else if (auto* table = qobject_cast<ClickTable*>(r.control))
+            connect(table, &ClickTable::keyReleased, this, run);
+    }
 
-    // Radio buttons run their reaction when they become selected. Selections made by the program
-    // go through selectRadio, which blocks these signals and calls the reaction itself.
-    auto onSelected = [this](QRadioButton* b, void (TfrmMain::*handler)()) {
-        connect(b, &QRadioButton::toggled, this, [this, handler](bool on) {
-            if (on)
-                guarded([this, handler] { (this->*handler)(); });
-        });
-    };
-    onSelected(rdoDeDroiteAGauche, &TfrmMain::rdoDeDroiteAGaucheClick);
-    onSelected(rdoDeGaucheADroite, &TfrmMain::rdoDeGaucheADroiteClick);
-    onSelected(rdo1_ligne, &TfrmMain::rdo1_ligneClick);
-    onSelected(rdo2_lignes, &TfrmMain::rdo2_lignesClick);
-
-    // Check boxes: every change of state, by mouse, keyboard or an accessibility tool; the
-    // program's own changes go through setTicked.
-    connect(chkAffichageLigne, &QCheckBox::toggled, this,
-            [this] { guarded([this] { chkAffichageLigneClick(); }); });
-    connect(chkTrameManuelle, &QCheckBox::toggled, this,
-            [this] { guarded([this] { chkTrameManuelleClick(); }); });
-
-    auto onClicked = [this](QPushButton* b, void (TfrmMain::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    onClicked(btnCoulFond, &TfrmMain::btnCoulFondClick);
-    onClicked(btnCoulHaut, &TfrmMain::btnCoulHautClick);
-    onClicked(btnCoulMilieu, &TfrmMain::btnCoulMilieuClick);
-    onClicked(btnCoulBas, &TfrmMain::btnCoulBasClick);
-    onClicked(btnCoulLigne, &TfrmMain::btnCoulLigneClick);
-    onClicked(btnCoulleurLigneVerticale, &TfrmMain::btnCoulleurLigneVerticaleClick);
-    onClicked(btnChoixPolice, &TfrmMain::btnChoixPoliceClick);
-    onClicked(btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick);
-    onClicked(btnImprimer, &TfrmMain::btnImprimerClick);
-
-    connect(UpDownLigneHorizontale, &UpDown::stepped, this,
-            [this] { guarded([this] { UpDownLigneHorizontaleClick(); }); });
-    connect(UpDownLigneVerticale0clic, &UpDown::stepped, this,
-            [this] { guarded([this] { UpDownLigneVerticale0clicClick(); }); });
-
-    connect(SG, &ClickTable::keyReleased, this, [this] { guarded([this] { SGKeyUp(); }); });
     // A cell changed from outside (typed, pasted, set through the accessibility interface): the
     // document takes it. The document's own changes reach the table with its signals blocked.
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -469,18 +468,12 @@ void TfrmMain::setTicked(QCheckBox* box, bool ticked) {
 }
 
 void TfrmMain::reactionFor(QObject* control) {
-    if (control == rdoDeDroiteAGauche)
-        rdoDeDroiteAGaucheClick();
-    else if (control == rdoDeGaucheADroite)
-        rdoDeGaucheADroiteClick();
-    else if (control == rdo1_ligne)
-        rdo1_ligneClick();
-    else if (control == rdo2_lignes)
-        rdo2_lignesClick();
-    else if (control == chkAffichageLigne)
-        chkAffichageLigneClick();
-    else if (control == chkTrameManuelle)
-        chkTrameManuelleClick();
+    for (const Reaction& r : m_reactions) {
+        if (r.control == control) {
+            (this->*r.handler)();
+            return;
+        }
+    }
 }
 
 QString TfrmMain::statusNoFile() const {

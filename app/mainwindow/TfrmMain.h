@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -226,6 +227,12 @@ private:
     ProgramState& m_state;
     ProgramPrinter& m_printer;
     StripDocument m_doc;
+    // Each control and its reaction (connectReactions).
+    struct Reaction {
+        QObject* control;
+        void (TfrmMain::*handler)();
+    };
+    std::vector<Reaction> m_reactions;
     // The scene the picture of imaFull was drawn from, and whether it is the survey frame: what
     // printing and the PDF export draw again at their own resolution.
     StripScene m_pictureScene;
