@@ -44,6 +44,23 @@ public:
         return {};
     }
 
+    // Why the print tests that measure a spooled job can't run here: the spooler, or Ghostscript
+    // that renders the job (package ghostscript); nothing when they can.
+    static QString missingForMeasuring() {
+        QString why = missing();
+        if (why.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+            why = QStringLiteral("gs is not installed (package ghostscript)");
+        return why;
+    }
+
+    // Starts the daemon with a file queue set to fit the job to the page, as a desktop's default
+    // printer is, so that true size has to hold against it. False, with lastError(), when it
+    // can't be started.
+    bool startWithFittingQueue(const QString& queue) {
+        return start() && addQueue(queue, {QStringLiteral("print-scaling-default=fit"),
+                                           QStringLiteral("fit-to-page-default=true")});
+    }
+
     QString socketPath() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString outputPath(const QString& queue) const {
         return m_dir.filePath(QStringLiteral("out/") + queue + ".ps");

@@ -100,15 +100,10 @@ private:
 
 void TestCalibration::initTestCase() {
     // The spooler starts before anything asks for printers.
-    m_noSpooler = CupsSpooler::missing();
-    if (m_noSpooler.isEmpty() && !haveTool(QStringLiteral("gs")))
-        m_noSpooler = QStringLiteral("gs is not installed (package ghostscript)");
+    m_noSpooler = CupsSpooler::missingForMeasuring();
     if (!m_noSpooler.isEmpty())
         return;
-    QVERIFY2(m_spooler.start(), qPrintable(m_spooler.lastError()));
-    QVERIFY2(m_spooler.addQueue(kQueue, {QStringLiteral("print-scaling-default=fit"),
-                                         QStringLiteral("fit-to-page-default=true")}),
-             qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.startWithFittingQueue(kQueue), qPrintable(m_spooler.lastError()));
 }
 
 void TestCalibration::cleanup() {

@@ -1,6 +1,7 @@
 // Every writer of the program on a full disk says that the disk is full, and the previous file stays
 // as it was: the system error mapped to its message, then the turret file, the PDF export (from
 // the main window too) and the settings file written on a small file system that is really full.
+#include "Failures.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 #include "app/Settings.h"
@@ -23,15 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_s;
-}
 
 QString diskFull(const QString& path) {
     return u"Le disque est plein : impossible d'écrire « %1 ». Libérez de la place sur le disque, puis "

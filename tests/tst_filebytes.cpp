@@ -2,6 +2,7 @@
 // how a save goes through links, keeps permissions, falls back to writing in place in a folder
 // that takes no new file, and fails with a message instead of a signal at a file size limit.
 
+#include "Failures.h"
 #include "TestFiles.h"
 #include "base/Failure.h"
 #include "base/FileBytes.h"
@@ -24,15 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_s;
-}
 
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -162,9 +154,7 @@ void TestFileBytes::reading() {
     const QString path = at(name);
     QByteArray bytes;
     const QString result = failureOf([&] { bytes = FileBytes::read(path, 10); });
-    QCOMPARE(result, failure.isEmpty()           ? u"(no failure)"_s
-                     : failure.contains(u"%1"_s) ? failure.arg(path)
-                                                 : failure);
+    QCOMPARE(result, failure.contains(u"%1"_s) ? failure.arg(path) : failure);
     if (failure.isEmpty())
         QCOMPARE(bytes, readBytes(path));
 }
@@ -205,7 +195,7 @@ void TestFileBytes::savingInPlaceWhenFolderRefuses() {
     if (!refusing.done())
         QSKIP("this file system can't make a folder refuse new files");
 
-    QCOMPARE(failureOf([&] { FileBytes::writeSafely(path, "shorter"); }), u"(no failure)"_s);
+    QCOMPARE(failureOf([&] { FileBytes::writeSafely(path, "shorter"); }), QString());
     QCOMPARE(readBytes(path), QByteArray("shorter"));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 

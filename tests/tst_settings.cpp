@@ -1,5 +1,6 @@
 // The settings file: creation at first start, loading key by key, saving at exit.
 
+#include "Failures.h"
 #include "TestFiles.h"
 #include "app/Settings.h"
 #include "base/NumberRules.h"
@@ -20,15 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QString();
-}
 
 // The folder of the settings file, with the trailing separator AppDir has.
 QString appDirOf(const QTemporaryDir& dir) {

@@ -1,6 +1,7 @@
 // The turret document without a window: the parameter rule (its defaults, its geometry, the
 // order in which a failure leaves things), the click numbering, the mirror of the distances, the
 // scene and the turret content.
+#include "Failures.h"
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 #include "document/StripDocument.h"
@@ -37,15 +38,6 @@ struct Document {
         doc.setText(StripParameter::Clicks, clicks);
     }
 };
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QString();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Turret files: the reader's line rules, the writer's output, round trips and the input/output
 // failures of reading and saving.
 
+#include "Failures.h"
 #include "TestFiles.h"
 #include "base/Failure.h"
 #include "document/StripDocument.h"
@@ -60,15 +61,6 @@ void compareContent(const TurretFileContent& actual, const TurretFileContent& ex
     QCOMPARE(actual.colours, expected.colours);
     for (size_t r = 0; r < 3; ++r)
         QCOMPARE(actual.rows[r], expected.rows[r]);
-}
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_s;
 }
 
 // An expected message, with the path in place of its "%1" if it names the file.
@@ -217,7 +209,7 @@ void TestTurretFile::cellLength() {
     cells[(row - 1) * 3 + column - 1] = QByteArray(length, '7');
     const QByteArray bytes = kThreeClickHeader + cells.join("\r\n") + "\r\n";
     QVERIFY(bytes.size() <= kMaxTurretFileBytes);
-    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure);
 
     TurretFileContent c = parseTurretFile(kThreeClickHeader);
     for (QStringList& r : c.rows)
@@ -227,7 +219,7 @@ void TestTurretFile::cellLength() {
     const QString path = dir.filePath(u"t.clc"_s);
     writeBytes(path, "old");
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, c); }),
-             failure.isEmpty() ? u"(no failure)"_s : failure);
+             failure);
     if (failure.isEmpty())
         QCOMPARE(parseTurretFile(readBytes(path)).rows, c.rows);
     else
@@ -288,7 +280,7 @@ void TestTurretFile::integerLines() {
     QList<QByteArray> lines = fixture(u"reference.clc"_s).split('\n');
     lines[line - 1] = text + '\r';
     const QByteArray bytes = lines.join('\n');
-    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure);
 }
 
 void TestTurretFile::refusals_data() {
@@ -316,7 +308,7 @@ void TestTurretFile::refusals() {
     lines[3] = clicks + '\r';
     lines[5] = size + '\r';
     const QByteArray bytes = lines.join('\n');
-    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure.isEmpty() ? u"(no failure)"_s : failure);
+    QCOMPARE(failureOf([&] { parseTurretFile(bytes); }), failure);
     if (failure.isEmpty()) {
         const TurretFileContent c = parseTurretFile(bytes);
         QCOMPARE(c.fontSize, size.toInt());
@@ -543,7 +535,7 @@ void TestTurretFile::permissionsWhenNotRoot() {
     const QString failure = failureOf([&] { writeTurretFileContent(path, referenceDocument()); });
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(failure, u"(no failure)"_s);
+    QCOMPARE(failure, QString());
     QCOMPARE(readBytes(path), fixture(u"reference.clc"_s));
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
@@ -666,7 +658,7 @@ void TestTurretFile::drawableCheck() {
     c.width = width;
     c.clicks = clicks;
     QCOMPARE(failureOf([&] { StripDocument::checkDrawable(c); }),
-             failure.isEmpty() ? u"(no failure)"_s : failure);
+             failure);
     if (failure.isEmpty())
         QCOMPARE(StripDocument::geometryFor(diameter, width, QStringLiteral("1")).height, height);
 }

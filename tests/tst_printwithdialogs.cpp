@@ -99,15 +99,10 @@ private:
 void TestPrintJobs::initTestCase() {
     QVERIFY(m_dir.isValid());
     // The spooler starts before anything asks for printers: CUPS_SERVER must be set by then.
-    m_noSpooler = CupsSpooler::missing();
-    if (m_noSpooler.isEmpty() && !haveTool(QStringLiteral("gs")))
-        m_noSpooler = QStringLiteral("gs is not installed (package ghostscript)");
+    m_noSpooler = CupsSpooler::missingForMeasuring();
     if (!m_noSpooler.isEmpty())
         return;
-    QVERIFY2(m_spooler.start(), qPrintable(m_spooler.lastError()));
-    QVERIFY2(m_spooler.addQueue(kQueue, {QStringLiteral("print-scaling-default=fit"),
-                                         QStringLiteral("fit-to-page-default=true")}),
-             qPrintable(m_spooler.lastError()));
+    QVERIFY2(m_spooler.startWithFittingQueue(kQueue), qPrintable(m_spooler.lastError()));
     QVERIFY2(m_spooler.addQueue(kOtherQueue), qPrintable(m_spooler.lastError()));
     // PostScript made by the filters keeps the glyphs but not the characters they stand for; a
     // queue that spools PDF lets the text be read back.
@@ -392,4 +387,4 @@ void TestPrintJobs::refusalAfterTheCheckReported() {
 }
 
 QTEST_MAIN(TestPrintJobs)
-#include "tst_printjobs.moc"
+#include "tst_printwithdialogs.moc"

@@ -256,4 +256,4 @@ void TestMainPrinting::popupMenu() {
 }
 
 QTEST_MAIN(TestMainPrinting)
-#include "tst_mainprinting.moc"
+#include "tst_mainwindowprinting.moc"

@@ -277,4 +277,4 @@ void TestImagePrinting::printableArea() {
 }
 
 QTEST_MAIN(TestImagePrinting)
-#include "tst_imageprinting.moc"
+#include "tst_printondevice.moc"
