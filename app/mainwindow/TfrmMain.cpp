@@ -667,9 +667,9 @@ void TfrmMain::FormActivate() {
     setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));
     // The widths, when the settings gave them (a width that could not be read shows nothing
     // rather than a made-up value).
-    if (!sttEpaisseurLigneHorizontale->text().isEmpty())
+    if (m_lineWidthShown[0])
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
-    if (!sttEpaisseurLigneVerticale->text().isEmpty())
+    if (m_lineWidthShown[1])
         showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
     m_doc.setSwatch(VerticalLine, m_state.StripColours[VerticalLine]);
 }
@@ -685,8 +685,9 @@ SettingsToSave TfrmMain::settingsNow() const {
         s.colours[i] = m_state.StripColours[i];
     s.separatorLinesShown = chkAffichageLigne->isChecked();
     s.oneSeparatorLine = rdo1_ligne->isChecked();
-    s.horizontalLineWidthText = sttEpaisseurLigneHorizontale->text();
-    s.verticalLineWidthText = sttEpaisseurLigneVerticale->text();
+    // The widths as shown: nothing for a width that could not be read and was not set since.
+    s.horizontalLineWidthText = m_lineWidthShown[0] ? QString::number(m_state.HorizontalLineWidth) : QString();
+    s.verticalLineWidthText = m_lineWidthShown[1] ? QString::number(m_state.VerticalLineWidth) : QString();
     s.lastFile = m_doc.currentFilePath();
     s.lastFullCalibrationText = m_state.Calibration.lastFullText();
     s.calibrationCoefficientText = m_state.Calibration.coefficientText();
@@ -698,6 +699,7 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::showLineWidth(StaticText* text, UpDown* upDown, int32_t width) {
+    m_lineWidthShown[text == sttEpaisseurLigneHorizontale ? 0 : 1] = true;
     text->setText(QString::number(width));
     upDown->setPosition(width); // the spinner keeps within its range
 }

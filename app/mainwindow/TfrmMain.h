@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -233,6 +234,9 @@ private:
         void (TfrmMain::*handler)();
     };
     std::vector<Reaction> m_reactions;
+    // Whether the horizontal and the vertical line widths are shown: a width the settings could
+    // not give shows nothing until it is set.
+    std::array<bool, 2> m_lineWidthShown{false, false};
     // The scene the picture of imaFull was drawn from, and whether it is the survey frame: what
     // printing and the PDF export draw again at their own resolution.
     StripScene m_pictureScene;

@@ -89,6 +89,7 @@ void TfrmMain::rdo2_lignesClick() {
 void TfrmMain::UpDownLigneHorizontaleClick() {
     m_state.HorizontalLineWidth = UpDownLigneHorizontale->position();
     sttEpaisseurLigneHorizontale->setText(QString::number(m_state.HorizontalLineWidth));
+    m_lineWidthShown[0] = true;
     if (diameterGiven(m_doc))
         RedrawStrip();
 }
@@ -96,6 +97,7 @@ void TfrmMain::UpDownLigneHorizontaleClick() {
 void TfrmMain::UpDownLigneVerticale0clicClick() {
     m_state.VerticalLineWidth = UpDownLigneVerticale0clic->position();
     sttEpaisseurLigneVerticale->setText(QString::number(m_state.VerticalLineWidth));
+    m_lineWidthShown[1] = true;
     if (diameterGiven(m_doc))
         RedrawStrip();
 }
