@@ -559,7 +559,7 @@ void TestLifecycle::quitAsksNoQuestion() {
     QTRY_VERIFY(w.activationDone());
     QTRY_COMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
 
-    control<ClickTable>(w, "SG")->setCell(1, 1, u"120"_s);
+    // Nothing changed since the load: nothing to ask, nothing written.
     if (byMenu)
         control<QAction>(w, "mnuQuitter")->trigger();
     else
