@@ -1,6 +1,6 @@
 // Start-up and the main window's life: the first start, a restart with a last file (current
 // layout, older layout, unreadable), the window's bounds, the menu, the activation that runs
-// once, quitting without a question, and the single-instance lock.
+// once, quitting an unchanged document without a question, and the single-instance lock.
 #include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"

@@ -47,8 +47,9 @@ QString statusOf(const TfrmMain& w) {
     return control<StaticText>(w, "sttFichier")->text();
 }
 
+// The status as assistive technology reads it: its name is its label's, its value its text.
 QString accessibleStatusOf(const TfrmMain& w) {
-    return QAccessible::queryAccessibleInterface(control<StaticText>(w, "sttFichier"))->text(QAccessible::Name);
+    return QAccessible::queryAccessibleInterface(control<StaticText>(w, "sttFichier"))->text(QAccessible::Value);
 }
 
 // The window with reference.clc open (unmodified), shown so that it can be closed.
@@ -188,7 +189,7 @@ void TestModified::windowChangesMarkTheStatus() {
     if (change == u"field") {
         control<QLineEdit>(w, "edtLargeur")->setText(u"27"_s);
     } else if (change == u"cell") {
-        control<ClickTable>(w, "SG")->setCell(3, 2, u"150"_s);
+        control<ClickTable>(w, "SG")->setCell(2, 2, u"150"_s);
     } else if (change == u"direction") {
         QRadioButton* other = control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked()
                                   ? control<QRadioButton>(w, "rdoDeGaucheADroite")
@@ -258,10 +259,12 @@ void TestModified::askedBeforeSettingAside() {
     } else {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(other)});
-        QDropEvent drop(QPointF(w.width() / 2, w.height() / 2), Qt::CopyAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+        const QPointF at(w.width() / 2, w.height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &drop);
-        QCoreApplication::processEvents(); // the drop opens once it is over
+        QTest::qWait(100); // the drop opens once it is over
     }
 
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
@@ -321,6 +324,7 @@ void TestModified::saveThatDoesNotHappenKeepsEverything() {
     const QString other = f.path(u"other.clc"_s);
     writeBytes(other, fixture(u"reference.clc"_s));
     control<ClickTable>(w, "SG")->setCell(2, 2, u"typed"_s);
+    f.script.asked.clear();
     const Seen before(w);
     QCOMPARE(before.status, u"< pas de fichier > *"_s);
     f.script.saveChanges << Answer::Save;
