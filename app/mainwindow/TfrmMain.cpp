@@ -571,9 +571,11 @@ void TfrmMain::commitSessionData(QSessionManager& manager) {
     // Without leave to interact, the session manager wants no question: nothing is written.
     if (!manager.allowsInteraction())
         return;
-    const bool mayEnd = setAsideDocument();
+    const bool mayEnd = m_leaving || setAsideDocument();
     manager.release();
-    if (!mayEnd)
+    if (mayEnd)
+        m_leaving = true;
+    else
         manager.cancel();
 }
 
@@ -779,10 +781,11 @@ void TfrmMain::changeEvent(QEvent* e) {
 void TfrmMain::closeEvent(QCloseEvent* e) {
     // Closing the main window ends the program, like the quit command, once a modified document
     // is saved or given up; "Annuler" keeps the program running.
-    if (!setAsideDocument()) {
+    if (!m_leaving && !setAsideDocument()) {
         e->ignore();
         return;
     }
+    m_leaving = true;
     e->accept();
     QApplication::quit();
 }

@@ -248,6 +248,9 @@ private:
     bool m_fontDialogBold = false;
     bool m_fontDialogItalic = false;
     QString m_lastSaveName;
+    // The document was saved or given up for the program to end (quit, close, session end): the
+    // close that follows asks nothing again.
+    bool m_leaving = false;
     QString m_statusText = QStringLiteral("sttFichier"); // sttFichier's text without the modified mark
     QPointer<TfrmAbout> m_about;
     QPointer<TfrmAide> m_aide;
