@@ -59,6 +59,28 @@ void runParameterRule(StripGeometry& g, const RuleTexts& texts, const std::funct
 
 } // namespace
 
+void StripDocument::setText(StripParameter parameter, const QString& text) {
+    if (m_texts[int(parameter)] == text)
+        return;
+    m_texts[int(parameter)] = text;
+    markModified();
+}
+
+void StripDocument::setDirection(MarkingDirection direction) {
+    if (m_direction == direction)
+        return;
+    m_direction = direction;
+    markModified();
+}
+
+void StripDocument::setModified(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    if (m_view)
+        m_view->modifiedChanged(modified);
+}
+
 void StripDocument::setColumnCount(int count) {
     const int columns = std::max(0, count - 1);
     if (columns == int(m_rows[0].size()))
@@ -78,7 +100,11 @@ QString StripDocument::cell(int column, int row) const {
 void StripDocument::setCellShown(int column, int row, const QString& text) {
     if (row < 0 || row > 3 || column < 1 || column > int(m_rows[row].size()))
         return;
+    if (m_rows[row].at(column - 1) == text)
+        return;
     m_rows[row][column - 1] = text;
+    if (row > 0) // row 0 holds the click numbers, which the parameters give
+        markModified();
 }
 
 void StripDocument::setCell(int column, int row, const QString& text) {
@@ -87,6 +113,8 @@ void StripDocument::setCell(int column, int row, const QString& text) {
     if (m_rows[row].at(column - 1) == text)
         return;
     m_rows[row][column - 1] = text;
+    if (row > 0)
+        markModified();
     if (m_view)
         m_view->cellChanged(column, row, text);
 }
@@ -117,6 +145,8 @@ void StripDocument::emptyDistanceRows() {
 }
 
 void StripDocument::setSwatch(ColourSlot slot, ColourValue colour) {
+    if (m_swatches[slot] != colour)
+        markModified();
     m_swatches[slot] = colour;
     if (m_view)
         m_view->swatchChanged(slot, colour);
@@ -126,7 +156,7 @@ void StripDocument::fill(StripParameter parameter, const QString& text) {
     if (m_view)
         m_view->parameterFilled(parameter, text); // the field's reaction sets the text
     else
-        m_texts[int(parameter)] = text;
+        setText(parameter, text);
 }
 
 void StripDocument::applyParameters(const StripColours& coloursInForce) {

@@ -23,6 +23,8 @@ public:
     virtual void cellChanged(int column, int row, const QString& text) = 0;
     virtual void columnCountChanged(int count) = 0;
     virtual void swatchChanged(ColourSlot slot, ColourValue colour) = 0;
+    // The document now differs from the last load or save, or no longer does.
+    virtual void modifiedChanged(bool modified) { (void)modified; }
 };
 
 // The geometry the parameters give. The parameter rule writes each value as it gets to it, so a
@@ -63,9 +65,9 @@ public:
     // ---- Parameters and direction ----
     const QString& text(StripParameter parameter) const { return m_texts[int(parameter)]; }
     // A text as the field now shows it (the view's own changes).
-    void setText(StripParameter parameter, const QString& text) { m_texts[int(parameter)] = text; }
+    void setText(StripParameter parameter, const QString& text);
     MarkingDirection direction() const { return m_direction; }
-    void setDirection(MarkingDirection direction) { m_direction = direction; }
+    void setDirection(MarkingDirection direction);
 
     // ---- The click table ----
     // Number of columns, the heading column included (at least that one).
@@ -120,6 +122,14 @@ public:
     bool legacyFormatLoaded() const { return m_legacyFormatLoaded; }
     void setLegacyFormatLoaded(bool legacy) { m_legacyFormatLoaded = legacy; }
 
+    // ---- Modified: whether the document differs from the last load or save ----
+    // Every change of what a turret file holds sets it: a parameter text, the direction, a cell,
+    // a swatch colour, and the label font (which the appearance holds: markModified). A load, a
+    // save and New clear it once they are done (markUnmodified).
+    bool modified() const { return m_modified; }
+    void markModified() { setModified(true); }
+    void markUnmodified() { setModified(false); }
+
     // ---- What is drawn and what is saved ----
     // The scene for the renderer: the document's geometry, table and swatches with the
     // appearance. The background and the "0 clic" line come from the colours in force, the
@@ -137,6 +147,7 @@ public:
 
 private:
     void fill(StripParameter parameter, const QString& text);
+    void setModified(bool modified);
 
     StripDocumentView* m_view = nullptr;
     std::array<QString, 3> m_texts;
@@ -147,4 +158,5 @@ private:
     QString m_currentFilePath;
     bool m_fileShown = false;
     bool m_legacyFormatLoaded = false;
+    bool m_modified = false;
 };

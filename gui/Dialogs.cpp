@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <climits>
 #include <unistd.h>
 
@@ -32,13 +33,18 @@ void setDialogs(Dialogs* replacement) {
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString& prompt,
                             const QString& defaultText) {
+    return inputBoxOrCancel(parent, title, prompt, defaultText).value_or(defaultText);
+}
+
+std::optional<QString> QtDialogs::inputBoxOrCancel(QWidget* parent, const QString& title, const QString& prompt,
+                                                   const QString& defaultText) {
     QInputDialog box(parent);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
     box.setInputMode(QInputDialog::TextInput);
     if (box.exec() != QDialog::Accepted)
-        return defaultText;
+        return std::nullopt;
     return box.textValue();
 }
 
@@ -176,6 +182,21 @@ bool QtDialogs::question(QWidget* parent, const QString& title, const QString& t
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::SaveChangesAnswer QtDialogs::askSaveChanges(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("&Enregistrer"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("&Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChangesAnswer::Save;
+    if (box.clickedButton() == discard)
+        return SaveChangesAnswer::Discard;
+    return SaveChangesAnswer::Cancel;
 }
 
 // Qt's print dialog; its texts come from the Qt translation the program loads.

@@ -17,6 +17,9 @@ public:
     // One-line input box. Returns the text typed, or the default text when cancelled.
     virtual QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
                              const QString& defaultText) = 0;
+    // The same box for a command that stops when it is cancelled: std::nullopt when cancelled.
+    virtual std::optional<QString> inputBoxOrCancel(QWidget* parent, const QString& title, const QString& prompt,
+                                                    const QString& defaultText) = 0;
 
     struct FileRequest {
         QString title;
@@ -41,6 +44,11 @@ public:
     // A question with the buttons Yes and No (No is the default). True for Yes.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
 
+    // Before a modified document is set aside (quit, new, open): "Enregistrer",
+    // "Ne pas enregistrer" or "Annuler" (Escape, the window's close button).
+    enum class SaveChangesAnswer { Save, Discard, Cancel };
+    virtual SaveChangesAnswer askSaveChanges(QWidget* parent, const QString& title, const QString& text) = 0;
+
     // Printer set-up before a print at scale: printer, paper and orientation, changed in place
     // on `printer`. False when cancelled.
     virtual bool printerSetup(QWidget* parent, QPrinter& printer) = 0;
@@ -54,6 +62,8 @@ class QtDialogs : public Dialogs {
 public:
     QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
                      const QString& defaultText) override;
+    std::optional<QString> inputBoxOrCancel(QWidget* parent, const QString& title, const QString& prompt,
+                                            const QString& defaultText) override;
     std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial) override;
@@ -61,6 +71,7 @@ public:
     void errorBox(QWidget* parent, const QString& title, const QString& text) override;
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChangesAnswer askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
     bool printerSetup(QWidget* parent, QPrinter& printer) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
 };

@@ -13,7 +13,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
         QString kind; // "input", "open", "save", "colour", "font", "error", "message", "question",
-                      // "printerSetup", "print"
+                      // "saveChanges", "printerSetup", "print"
         QString title;
         QString prompt; // input prompt, error or message text
         QString folder;
@@ -31,6 +31,8 @@ public:
 
     // Answers, taken in order by the dialogs of each kind. An input box with no answer left is
     // cancelled (gives its default text); a file, colour or font dialog with none is cancelled.
+    // A null QString() in `inputs` cancels a box that can be cancelled (inputBoxOrCancel), as
+    // does an empty queue; elsewhere it is typed as an empty text.
     QQueue<QString> inputs;
     QQueue<std::optional<QString>> files;
     QQueue<std::optional<QColor>> colours;
@@ -39,6 +41,9 @@ public:
     QQueue<std::optional<PrinterChoice>> printers;
     // Answers of the yes/no questions, in order; none left answers No.
     QQueue<bool> answers;
+    // Answers of "Enregistrer les modifications de ... ?", in order; none left answers
+    // "Ne pas enregistrer", which is what every command did before it asked.
+    QQueue<Dialogs::SaveChangesAnswer> saveChanges;
     QList<Asked> asked;
 
     QStringList errors() const {
@@ -60,6 +65,14 @@ public:
                      const QString& defaultText) override {
         asked.append({QStringLiteral("input"), title, prompt, {}, {}, {}, {}});
         return inputs.isEmpty() ? defaultText : inputs.dequeue();
+    }
+    std::optional<QString> inputBoxOrCancel(QWidget*, const QString& title, const QString& prompt,
+                                            const QString&) override {
+        asked.append({QStringLiteral("input"), title, prompt, {}, {}, {}, {}});
+        if (inputs.isEmpty())
+            return std::nullopt;
+        const QString answer = inputs.dequeue();
+        return answer.isNull() ? std::nullopt : std::optional<QString>(answer);
     }
     std::optional<QString> openFileName(QWidget*, const FileRequest& r) override {
         asked.append({QStringLiteral("open"), r.title, {}, r.folder, r.proposedName, r.filter, {}});
@@ -86,6 +99,10 @@ public:
     bool question(QWidget*, const QString& title, const QString& text) override {
         asked.append({QStringLiteral("question"), title, text, {}, {}, {}, {}});
         return !answers.isEmpty() && answers.dequeue();
+    }
+    SaveChangesAnswer askSaveChanges(QWidget*, const QString& title, const QString& text) override {
+        asked.append({QStringLiteral("saveChanges"), title, text, {}, {}, {}, {}});
+        return saveChanges.isEmpty() ? SaveChangesAnswer::Discard : saveChanges.dequeue();
     }
     bool printerSetup(QWidget*, QPrinter& printer) override {
         return choosePrinter(QStringLiteral("printerSetup"), printer);

@@ -1,6 +1,6 @@
 // Start-up and the main window's life: the first start, a restart with a last file (current
 // layout, older layout, unreadable), the window's bounds, the menu, the activation that runs
-// once, quitting without a question, and the single-instance lock.
+// once, quitting an unchanged document without a question, and the single-instance lock.
 #include "MainWindowAccess.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
@@ -559,7 +559,7 @@ void TestLifecycle::quitAsksNoQuestion() {
     QTRY_VERIFY(w.activationDone());
     QTRY_COMPARE(control<StaticText>(w, "sttFichier")->text(), u"reference.clc"_s);
 
-    control<ClickTable>(w, "SG")->setCell(1, 1, u"120"_s);
+    // Nothing changed since the load: nothing to ask, nothing written.
     if (byMenu)
         control<QAction>(w, "mnuQuitter")->trigger();
     else

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,6 +82,9 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     m_doc.setView(this);
     m_doc.setColumnCount(74);
     connectReactions();
+    // The session ending asks, as quitting does, whether a modified document is to be saved.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
+            Qt::DirectConnection);
     guarded([this] { FormCreate(); });
 }
 
@@ -483,6 +487,10 @@ QString TfrmMain::statusNoFile() const {
 // ---- The one writer of each value that shows in several places ----
 
 void TfrmMain::setLabelFont(const QString& name, int32_t size, bool bold, bool italic) {
+    // The label font is saved in the turret file: changing it modifies the document.
+    if (name != m_state.LabelFontName || size != m_state.LabelFontSize || bold != m_state.LabelFontBold ||
+        italic != m_state.LabelFontItalic)
+        m_doc.markModified();
     m_state.LabelFontName = name;
     m_state.LabelFontSize = size;
     m_state.LabelFontBold = bold;
@@ -513,12 +521,55 @@ void TfrmMain::setCurrentFile(const QString& path, bool showStatus) {
 void TfrmMain::showFileStatus() {
     const QString& path = m_doc.currentFilePath();
     m_doc.setFileShown(!path.isEmpty());
-    sttFichier->setText(path.isEmpty() ? statusNoFile() : QFileInfo(path).fileName());
+    showStatus(path.isEmpty() ? statusNoFile() : QFileInfo(path).fileName());
 }
 
 void TfrmMain::showNoFileStatus() {
     m_doc.setFileShown(false);
-    sttFichier->setText(statusNoFile());
+    showStatus(statusNoFile());
+}
+
+void TfrmMain::showStatus(const QString& text) {
+    m_statusText = text;
+    // The accessible name of the status is its text, so the mark reaches screen readers too.
+    sttFichier->setText(m_doc.modified() ? text + QStringLiteral(" *") : text);
+}
+
+void TfrmMain::modifiedChanged(bool) {
+    showStatus(m_statusText);
+}
+
+// ---- Setting the document aside ----
+
+bool TfrmMain::setAsideDocument() {
+    if (!m_doc.modified())
+        return true;
+    const QString name = m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName()
+                                           : QStringLiteral("sans nom");
+    switch (dialogs().askSaveChanges(this, applicationTitle(),
+                                     QStringLiteral("Enregistrer les modifications de « %1 » ?").arg(name))) {
+    case Dialogs::SaveChangesAnswer::Discard:
+        return true;
+    case Dialogs::SaveChangesAnswer::Cancel:
+        return false;
+    case Dialogs::SaveChangesAnswer::Save:
+        break;
+    }
+    // Save may ask for a name; a cancelled or failed save (its message shown) keeps the document.
+    guarded([this] { mnuSauvegarderClick(); });
+    return !m_doc.modified();
+}
+
+void TfrmMain::commitSessionData(QSessionManager& manager) {
+    // Without leave to interact, the session manager wants no question: nothing is written.
+    if (!manager.allowsInteraction())
+        return;
+    const bool mayEnd = m_leaving || setAsideDocument();
+    manager.release();
+    if (mayEnd)
+        m_leaving = true;
+    else
+        manager.cancel();
 }
 
 // ---- Lifecycle ----
@@ -602,6 +653,12 @@ bool TfrmMain::event(QEvent* e) {
 
 void TfrmMain::FormActivate() {
     m_activated = true;
+    // The document the activation gives, from the last file or the input boxes, is the one of
+    // record: unmodified, whatever step it ends on.
+    struct Unmodified {
+        StripDocument& doc;
+        ~Unmodified() { doc.markUnmodified(); }
+    } unmodified{m_doc};
     selectRadio(rdoDeDroiteAGauche);
     m_doc.setLegacyFormatLoaded(false);
 
@@ -717,7 +774,13 @@ void TfrmMain::changeEvent(QEvent* e) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {
-    // Closing the main window ends the program without a question, like the quit command.
+    // Closing the main window ends the program, like the quit command, once a modified document
+    // is saved or given up; "Annuler" keeps the program running.
+    if (!m_leaving && !setAsideDocument()) {
+        e->ignore();
+        return;
+    }
+    m_leaving = true;
     e->accept();
     QApplication::quit();
 }
@@ -770,7 +833,7 @@ void TfrmMain::openFromOutside(const QString& path) {
             QTimer::singleShot(250, this, [this, file] { openFromOutside(file); });
         return;
     }
-    if (file.isEmpty())
+    if (file.isEmpty() || !setAsideDocument())
         return;
     // The steps of "Ouvrir..." once its dialog has given the file, with the same messages: a
     // file that can't be read leaves the document as it was.

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSessionManager;
 class ClickTable;
 class ProgramPrinter;
 class QMenu;
@@ -118,6 +119,12 @@ public:
     // The status text shown when no turret file is current: "< pas de fichier >".
     QString statusNoFile() const;
 
+    // Before the document is set aside (quit, close, New, Open, a file from outside): a modified
+    // document asks "Enregistrer les modifications de « nom » ?". True when the command may go on:
+    // nothing was modified, the user chose "Ne pas enregistrer", or the save succeeded. False for
+    // "Annuler" and for a save that was cancelled or failed (its error already shown).
+    bool setAsideDocument();
+
     // ---- Files from outside the window (app/) ----
     // A turret file handed over by a later start of the program or dropped on the window: the
     // window comes to the front (un-minimised) and opens it as "Ouvrir..." does. An empty path
@@ -201,6 +208,9 @@ private:
     void setCurrentFile(const QString& path, bool showStatus = true);
     void showFileStatus();   // sttFichier by the status rule, the path unchanged
     void showNoFileStatus(); // "< pas de fichier >", the path unchanged (New keeps it)
+    // sttFichier: the status text, with " *" after it while the document is modified.
+    void showStatus(const QString& text);
+    void commitSessionData(QSessionManager& manager);
 
     StripScene sceneFor(MarkingDirection direction) const;
     StripAppearance appearance() const;
@@ -210,6 +220,7 @@ private:
     void cellChanged(int column, int row, const QString& text) override;
     void columnCountChanged(int count) override;
     void swatchChanged(ColourSlot slot, ColourValue colour) override;
+    void modifiedChanged(bool modified) override;
     ColourSwatch* swatchOf(ColourSlot slot) const;
     SettingsToSave settingsNow() const;
     void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
@@ -248,6 +259,10 @@ private:
     bool m_fontDialogBold = false;
     bool m_fontDialogItalic = false;
     QString m_lastSaveName;
+    // The document was saved or given up for the program to end (quit, close, session end): the
+    // close that follows asks nothing again.
+    bool m_leaving = false;
+    QString m_statusText = QStringLiteral("sttFichier"); // sttFichier's text without the modified mark
     QPointer<TfrmAbout> m_about;
     QPointer<TfrmAide> m_aide;
     QPointer<TfrmCalibration> m_calibration;

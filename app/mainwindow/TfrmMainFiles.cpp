@@ -79,22 +79,40 @@ void TfrmMain::ClearDocument() {
 }
 
 void TfrmMain::mnuNouveauClick() {
+    if (!setAsideDocument())
+        return;
+    // The three values are asked first: a cancelled box, or values the parameter rule refuses,
+    // leave the document as it was.
+    struct Ask {
+        QString title;
+        QString prompt;
+    };
+    const Ask asks[] = {
+        {QStringLiteral("Diamètre"), QStringLiteral("Quel est le diamètre de la tourelle en mm : ")},
+        {QStringLiteral("Largeur"), QStringLiteral("Quelle est la largeur de la bande en mm : ")},
+        {QStringLiteral("Clic"), QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : ")},
+    };
+    QString answers[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<QString> answer = dialogs().inputBoxOrCancel(this, asks[i].title, asks[i].prompt, QString());
+        if (!answer)
+            return;
+        answers[i] = NumberRules::trimBlanks(*answer); // as the fields trim them
+    }
+    const QString& diameter = answers[0];
+    const QString& width = answers[1];
+    const QString& clicksText = answers[2];
+    const int32_t clicks = NumberRules::parseInteger(clicksText);
+    checkClicksPerTurn(clicks);
+    StripDocument::geometryFor(diameter, width, clicksText);
+
     showNoFileStatus();
     m_doc.emptyDistanceRows();
     m_doc.setClicksPerTurn(0);
     ClearDocument();
-    setField(edtDiametre,
-             dialogs().inputBox(this, QStringLiteral("Diamètre"),
-                                QStringLiteral("Quel est le diamètre de la tourelle en mm : "), QString()));
-    setField(edtLargeur,
-             dialogs().inputBox(this, QStringLiteral("Largeur"),
-                                QStringLiteral("Quelle est la largeur de la bande en mm : "), QString()));
-    setField(edtNbClickTourelle,
-             dialogs().inputBox(this, QStringLiteral("Clic"),
-                                QStringLiteral("Quel est le nombre de clics pour un tour de tourelle : "),
-                                QString()));
-    const int32_t clicks = NumberRules::parseInteger(m_doc.text(StripParameter::Clicks));
-    checkClicksPerTurn(clicks);
+    setField(edtDiametre, diameter);
+    setField(edtLargeur, width);
+    setField(edtNbClickTourelle, clicksText);
     m_doc.setColumnCount(clicks + 1);
     ApplyStripParameters();
     // New puts Arial 22 in force; the name and size texts follow it, so that they never show a
@@ -102,9 +120,13 @@ void TfrmMain::mnuNouveauClick() {
     setLabelFont(QStringLiteral("Arial"), 22, m_state.LabelFontBold, m_state.LabelFontItalic);
     setPrintEnabled(false);
     setTicked(chkTrameManuelle, false);
+    // A new document has nothing to save until it is changed.
+    m_doc.markUnmodified();
 }
 
 void TfrmMain::mnuOuvrirClick() {
+    if (!setAsideDocument())
+        return;
     const std::optional<QString> chosen =
         dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."),
                                       m_state.TurretFileDir, QString(), kTurretFilter});
@@ -128,6 +150,8 @@ void TfrmMain::openTurretFile(const QString& path) {
     setPrintEnabled(true);
     ApplyStripParameters();
     RedrawStrip();
+    // The document is the file's: nothing to save.
+    m_doc.markUnmodified();
     showFileStatus();
     if (m_doc.legacyFormatLoaded()) {
         WriteTurretFile(m_doc.currentFilePath());
@@ -154,6 +178,7 @@ void TfrmMain::mnuSauvegarderClick() {
     const TurretFileContent content = currentTurretContent();
     setCurrentFile(target);
     writeTurretFileContent(target, content);
+    m_doc.markUnmodified();
     // The file is written; say so when the settings file could not keep its name for the next start.
     checkSettingsCanHold(target);
 }
@@ -171,6 +196,7 @@ void TfrmMain::mnuSauvegarderSousClick() {
     const TurretFileContent content = currentTurretContent();
     setCurrentFile(target, false);
     writeTurretFileContent(m_doc.currentFilePath(), content);
+    m_doc.markUnmodified();
     showFileStatus();
     checkSettingsCanHold(target);
 }
