@@ -293,7 +293,8 @@ QImage StripImage::pictureAt(double ratio) const {
     if (!m_sharp.isNull() && m_sharp.devicePixelRatio() == ratio)
         return m_sharp;
     // Whole device pixels that cover the picture; the scene is cut at the picture's edges.
-    const QSize size(int(std::ceil(m_picture.width() * ratio - 1e-9)), int(std::ceil(m_picture.height() * ratio - 1e-9)));
+    const QSize size(int(std::ceil(m_picture.width() * ratio - 1e-9)),
+                     int(std::ceil(m_picture.height() * ratio - 1e-9)));
     QImage sharp(size, m_picture.format());
     sharp.fill(Qt::white);
     {
