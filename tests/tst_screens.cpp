@@ -297,9 +297,10 @@ private slots:
                              QStringLiteral("edge %1: %2 for %3").arg(i).arg(doubled[i]).arg(2 * ticks[i])));
         }
 
-        // Over the labels: a stretched picture would hold only uniform 2 x 2 blocks.
+        // Over the click numbers along the top edge: a stretched picture would hold only
+        // uniform 2 x 2 blocks there.
         int fine = 0;
-        for (int by = 0; by < two.height() / 2; ++by) {
+        for (int by = 0; by < 14; ++by) {
             for (int bx = 0; bx < two.width() / 2; ++bx) {
                 const QRgb c = two.pixel(2 * bx, 2 * by);
                 if (two.pixel(2 * bx + 1, 2 * by) != c || two.pixel(2 * bx, 2 * by + 1) != c ||
