@@ -1,5 +1,7 @@
 #include "gui/Controls.h"
 
+#include <cmath>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -258,8 +260,10 @@ StripImage::StripImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void StripImage::setPicture(QImage picture) {
+void StripImage::setPicture(QImage picture, ScenePainter scene) {
     m_picture = std::move(picture);
+    m_scene = std::move(scene);
+    m_sharp = QImage();
     update();
     emit pictureChanged(!m_picture.isNull());
 }
@@ -268,6 +272,8 @@ void StripImage::clearPicture() {
     if (m_picture.isNull())
         return;
     m_picture = QImage();
+    m_scene = {};
+    m_sharp = QImage();
     update();
     emit pictureChanged(false);
 }
@@ -281,10 +287,30 @@ QSize StripImage::sizeHint() const {
     return QSize(kStripImageWidth, std::max(0, m_height));
 }
 
+QImage StripImage::pictureAt(double ratio) const {
+    if (m_picture.isNull() || !m_scene || ratio <= 1.0)
+        return m_picture;
+    if (!m_sharp.isNull() && m_sharp.devicePixelRatio() == ratio)
+        return m_sharp;
+    // Whole device pixels that cover the picture; the scene is cut at the picture's edges.
+    const QSize size(int(std::ceil(m_picture.width() * ratio - 1e-9)),
+                     int(std::ceil(m_picture.height() * ratio - 1e-9)));
+    QImage sharp(size, m_picture.format());
+    sharp.fill(Qt::white);
+    {
+        QPainter painter(&sharp);
+        m_scene(painter, ratio);
+    }
+    sharp.setDevicePixelRatio(ratio);
+    m_sharp = sharp;
+    return sharp;
+}
+
 void StripImage::paintEvent(QPaintEvent*) {
     if (!m_picture.isNull()) {
         QPainter painter(this);
-        painter.drawImage(0, 0, m_picture);
+        // Drawn at the picture's logical size: one device pixel per device pixel at any ratio.
+        painter.drawImage(QPointF(0, 0), pictureAt(devicePixelRatioF()));
     }
     emit painted();
 }

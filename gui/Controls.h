@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "document/DocumentTypes.h"
 
 #include <QFrame>
@@ -76,8 +78,17 @@ class StripImage : public QWidget {
     Q_OBJECT
 public:
     explicit StripImage(QWidget* parent = nullptr);
+    // Paints the picture's scene at a number of device pixels per picture pixel.
+    using ScenePainter = std::function<void(QPainter&, double factor)>;
+
+    // The picture at 96 dpi, one pixel per logical pixel: what the window prints and compares.
     const QImage& picture() const { return m_picture; }
-    void setPicture(QImage picture);
+    // Shows `picture`; on a screen of more than one device pixel per logical pixel the widget
+    // shows `scene` painted at that ratio instead, of the same logical size, so that it is sharp.
+    void setPicture(QImage picture, ScenePainter scene = {});
+    // What the widget shows at `ratio` device pixels per logical pixel: the picture itself at 1
+    // or without a scene, the scene painted at that ratio otherwise.
+    QImage pictureAt(double ratio) const;
     void clearPicture();
     void setImageHeight(int height);
     int imageHeight() const { return m_height; }
@@ -93,5 +104,7 @@ protected:
 
 private:
     QImage m_picture;
+    ScenePainter m_scene;
+    mutable QImage m_sharp; // the last rendering at a ratio above 1
     int m_height = 0;
 };

@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
+#include "gui/ScreenFit.h"
 #include "help/HelpPrinting.h"
 #include "help/RtfReader.h"
 
@@ -26,11 +27,12 @@ const QColor kHelpBackground(0xFF, 0xFF, 0xF4); // $00F4FFFF
 
 TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_state(state), m_printer(printer) {
     setObjectName(QStringLiteral("frmAide"));
     setWindowTitle(QStringLiteral("Aide"));
-    setFixedSize(934, 664);
+    // Opens at 934 x 664 when that fits the screen; the reader resizes and maximises it.
+    ScreenFit::fit(this, QSize(934, 664), ScreenFit::Sizing::Free);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(18, 14, 18, 12);

@@ -6,6 +6,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
+#include "gui/ScreenFit.h"
 #include "print/CalibrationPattern.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 using NumberRules::trimBlanks;
 
@@ -32,6 +34,35 @@ const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kPaleRed(0xFF, 0xEA, 0xEA);   // $00EAEAFF
 const QColor kPaleGreen(0xE1, 0xFF, 0xDF); // $00DFFFE1
+
+// Relative luminance of a colour, as the accessibility guidelines define it (sRGB).
+double luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The window's colours are hues: on a ground where one does not read (a dark desktop theme),
+// the text takes the same hue, lighter or darker, until it stands out by 4.5:1.
+QColor readable(const QColor& hue, const QColor& ground) {
+    constexpr double kLeast = 4.5;
+    if (contrast(hue, ground) >= kLeast)
+        return hue;
+    const bool lighten = contrast(Qt::white, ground) > contrast(Qt::black, ground);
+    float h = 0, sat = 0, light = 0, alpha = 1;
+    hue.getHslF(&h, &sat, &light, &alpha);
+    QColor c = hue;
+    for (int step = 1; step <= 100 && contrast(c, ground) < kLeast; ++step) {
+        const float l = lighten ? light + (1.0f - light) * step / 100.0f : light * (1.0f - step / 100.0f);
+        c = QColor::fromHslF(h, sat, l);
+    }
+    return c;
+}
 
 template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -47,7 +78,7 @@ QLabel* label(const QString& text, bool bold = false, const QColor& colour = QCo
     }
     if (colour.isValid()) {
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
+        p.setColor(QPalette::WindowText, readable(colour, p.color(QPalette::Window)));
         l->setPalette(p);
     }
     return l;
@@ -55,8 +86,11 @@ QLabel* label(const QString& text, bool bold = false, const QColor& colour = QCo
 
 void paint(QWidget* w, const QColor& text, const QColor& background) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
+    const QColor shown = readable(
+        text, background.isValid() ? background
+                                   : p.color(w->inherits("QLineEdit") ? QPalette::Base : QPalette::Window));
+    p.setColor(QPalette::WindowText, shown);
+    p.setColor(QPalette::Text, shown);
     if (background.isValid()) {
         p.setColor(QPalette::Window, background);
         p.setColor(QPalette::Base, background);
@@ -80,7 +114,7 @@ QGroupBox* group(const char* name, const QString& title, const QColor& colour) {
     f.setBold(true);
     g->setFont(f);
     QPalette p = g->palette();
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::WindowText, readable(colour, p.color(QPalette::Window)));
     g->setPalette(p);
     return g;
 }
@@ -104,8 +138,9 @@ TfrmCalibration::TfrmCalibration(CalibrationValues& calibration, ProgramPrinter&
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(1024, 768);
     buildLayout();
+    // 1024 x 768, or as much of it as the screen holds: the content then scrolls.
+    ScreenFit::fit(this, QSize(1024, 768), ScreenFit::Sizing::Fixed);
 }
 
 void TfrmCalibration::guarded(const std::function<void()>& reaction) {
@@ -113,7 +148,18 @@ void TfrmCalibration::guarded(const std::function<void()>& reaction) {
 }
 
 void TfrmCalibration::buildLayout() {
-    auto* root = new QVBoxLayout(this);
+    // The content lies in a frameless scroll area that fills the window: it keeps its layout at
+    // the design size, and scrolls when a small screen makes the window smaller.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = named(new QScrollArea, "scrCalibration");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroller);
+    auto* content = named(new QWidget, "pnlContenu");
+    scroller->setWidget(content);
+    auto* root = new QVBoxLayout(content);
     root->setContentsMargins(10, 8, 10, 8);
     root->setSpacing(6);
 

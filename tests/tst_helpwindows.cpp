@@ -177,7 +177,9 @@ void TestHelpWindows::helpWindowShape() {
     QCOMPARE(aide.windowTitle(), u"Aide"_s);
     QVERIFY(!aide.isModal());
     QCOMPARE(aide.size(), QSize(934, 664));
-    QCOMPARE(aide.minimumSize(), aide.maximumSize());
+    // The reader may enlarge it to read.
+    QVERIFY(aide.minimumSize() != aide.maximumSize());
+    QVERIFY(aide.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     // The text view fills the upper part; the two buttons lie below it, left and right.
     QTextEdit* text = f.text();

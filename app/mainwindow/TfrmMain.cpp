@@ -8,6 +8,7 @@
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
 #include "gui/Reactions.h"
+#include "gui/ScreenFit.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"
@@ -69,7 +70,6 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(1024, 768);
     resize(1024, 768);
     // A compact face, as the window's many controls share 1024 pixels of width.
     QFont compact = font();
@@ -79,6 +79,8 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     setAcceptDrops(true); // turret files dropped on the window open (dropEvent)
     buildLayout();
     buildMenu();
+    // 1024 x 768 at least, unless the screen is smaller: the panels then scroll.
+    ScreenFit::fit(this, QSize(1024, 768), ScreenFit::Sizing::Minimum);
     m_doc.setView(this);
     m_doc.setColumnCount(74);
     connectReactions();
@@ -103,9 +105,17 @@ void TfrmMain::guarded(const std::function<void()>& reaction) {
 }
 
 void TfrmMain::buildLayout() {
-    auto* central = new QWidget(this);
+    // The panels lie in a frameless scroll area that fills the window: they keep their layout
+    // in a window of the design size or more, and scroll in a smaller one (a small screen).
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("scrMain"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    setCentralWidget(scroller);
+    auto* central = new QWidget;
     central->setObjectName(QStringLiteral("pnlMain"));
-    setCentralWidget(central);
+    scroller->setWidget(central);
     auto* root = new QVBoxLayout(central);
     root->setContentsMargins(8, 6, 8, 6);
     root->setSpacing(6);

@@ -33,13 +33,17 @@ void TfrmMain::DrawStrip(MarkingDirection direction) {
     ApplyStripParameters();
     m_pictureScene = sceneFor(direction);
     m_pictureIsFrame = false;
-    imaFull->setPicture(paintStripPicture(m_pictureScene));
+    imaFull->setPicture(
+        paintStripPicture(m_pictureScene),
+        [scene = m_pictureScene](QPainter& p, double factor) { paintStrip(p, scene, factor); });
 }
 
 void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
     ApplyStripParameters();
     m_pictureScene = sceneFor(direction);
     m_pictureIsFrame = true;
-    imaFull->setPicture(paintSurveyFramePicture(m_pictureScene));
+    imaFull->setPicture(
+        paintSurveyFramePicture(m_pictureScene),
+        [scene = m_pictureScene](QPainter& p, double factor) { paintSurveyFrame(p, scene, factor); });
     setPrintEnabled(true);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// Keeps a top-level window on the screen it opens on. The window opens at its design size when
+// that fits the screen's available geometry (panels excluded) together with the window
+// manager's frame; otherwise at the size that fits, its minimum or fixed size giving way, its
+// content left to scroll. The frame is measured again once the window is shown, as a window
+// manager adds it only after the window appears, and a frame that crosses an edge of the
+// available geometry is moved back inside it.
+namespace ScreenFit {
+
+enum class Sizing {
+    Minimum, // the design size is the least size, unless the screen is smaller
+    Fixed,   // the design size is the only size, unless the screen is smaller
+    Free     // the design size is the opening size; the user resizes and maximises at will
+};
+
+// The largest client size whose frame fits the available geometry of the window's screen.
+QSize room(const QWidget* window);
+
+// Sizes the window from its design size now and again at each opening.
+void fit(QWidget* window, QSize design, Sizing sizing);
+
+} // namespace ScreenFit
