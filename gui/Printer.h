@@ -16,10 +16,11 @@ class QWidget;
 // those the next dialog opens on.
 //
 // Unit of the printer scale coefficient: the coefficient counts device pixels of this printer in
-// QPrinter::HighResolution mode, that is at the printer's own resolution (QPrinter::resolution(),
-// the queue's default resolution). Every print (calibration test, verification, strip, survey
-// frame) goes through this one printer in that mode and its resolution is never set by the
-// program, so a calibration holds for the prints that follow it on the same printer.
+// QPrinter::HighResolution mode. Qt's CUPS print engine composes every page at 1200 dots per inch
+// whatever resolution the queue is set to (the print system converts afterwards), and the program
+// never sets the resolution, so the coefficient does not depend on the queue's resolution. Every
+// print (calibration test, verification, strip, survey frame) goes through this one printer in
+// that mode, so a calibration holds for the prints that follow it on the same printer.
 class ProgramPrinter {
 public:
     ProgramPrinter();

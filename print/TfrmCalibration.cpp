@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 using NumberRules::trimBlanks;
 
@@ -349,8 +350,9 @@ void TfrmCalibration::FormActivate() {
     lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                        "maintenant ") +
                                         NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
-    sttLastCalibrComplete->setText(m_calibration.lastFullText());
-    sttCoefCalibrationInUse->setText(m_calibration.coefficientText());
+    // The values for the current drum: a calibration made on another drum is scaled to it.
+    sttLastCalibrComplete->setText(m_calibration.lastFullTextFor(m_geometry.turretCircumference));
+    sttCoefCalibrationInUse->setText(m_calibration.coefficientTextFor(m_geometry.turretCircumference));
     edtLongueurMesuree->clear();
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
@@ -402,18 +404,27 @@ void TfrmCalibration::btnCalibrerClick() {
     const double q = m / m_zoom;
     if (q == 0.0)
         throw Failure::divisionByZero();
-    m_calibration.set({.coefficient = m_geometry.turretCircumference / q});
+    m_calibration.set({.coefficient = m_geometry.turretCircumference / q,
+                       .circumference = m_geometry.turretCircumference});
     sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_calibration.coefficient()));
     btnVerifierCalibration->setFocus();
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printTestImage(m_calibration.coefficient()))
+    if (printTestImage(m_calibration.coefficientFor(m_geometry.turretCircumference)))
         edtLongueurMesuree->setFocus();
 }
 
 void TfrmCalibration::btnEnregistrerClick() {
-    if (!sttCoefCalibrationCalculee->text().isEmpty()) {
+    // Every value the window shows is for the current drum; the texts saved record its
+    // circumference when they were computed or typed here, or when they recorded one before (they
+    // were shown scaled to this drum). Texts from a file without circumference stay without one.
+    const double current = m_geometry.turretCircumference;
+    const bool currentKnown = std::isfinite(current) && current > 0.0;
+    const bool computed = !sttCoefCalibrationCalculee->text().isEmpty();
+    if (currentKnown && (computed || m_calibration.textsRecordCircumference()))
+        m_calibration.set({.circumferenceText = NumberRules::formatNumber(current)});
+    if (computed) {
         sttLastCalibrComplete->setText(sttCoefCalibrationCalculee->text());
         sttCoefCalibrationInUse->setText(sttCoefCalibrationCalculee->text());
     }
@@ -423,12 +434,16 @@ void TfrmCalibration::btnEnregistrerClick() {
     const QString inUse = trimBlanks(sttCoefCalibrationInUse->text());
     if (!inUse.isEmpty()) {
         m_calibration.set({.coefficientText = inUse});
-        m_calibration.set(
-            {.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse))});
+        m_calibration.set({.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse)),
+                           .circumference = m_calibration.textsCircumference()});
     }
     if (!trimBlanks(edtCoefModifieManuellement->text()).isEmpty()) {
+        // A typed value is the coefficient for the current drum.
         const QString v = NumberRules::NormaliseDecimal(edtCoefModifieManuellement->text());
-        m_calibration.set({.coefficient = NumberRules::parseDecimal(v)});
+        const double typed = NumberRules::parseDecimal(v);
+        if (currentKnown)
+            m_calibration.set({.circumferenceText = NumberRules::formatNumber(current)});
+        m_calibration.set({.coefficient = typed, .circumference = m_calibration.textsCircumference()});
         edtCoefModifieManuellement->setText(v);
         m_calibration.set({.coefficientText = v});
     }

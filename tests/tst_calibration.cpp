@@ -4,6 +4,8 @@
 #include "app/Settings.h"
 #include "base/Cp1252.h"
 #include "base/FileBytes.h"
+#include "base/NumberRules.h"
+#include "base/ProfileFile.h"
 #include "print/TfrmCalibration.h"
 
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // The print calibration window on a real main window: its opening, the coefficient, the save,
 // and its prints read back from PDF files and, end to end, from a private CUPS spooler.
@@ -557,27 +560,55 @@ void TestCalibration::endToEndThroughSpooler() {
           verified.width(), dpi, verified.width() * 25.4 / dpi);
     QVERIFY2(std::abs(verified.width() - expected) <= 1, qPrintable(QString::number(verified.width())));
 
-    // The main window's print on the same queue, the coefficient left in use, for a 40 mm drum:
-    // the survey frame's first and last ticks, the tick run, still lie the calibrated 94.25 mm
-    // apart, not 125.66 mm.
-    const double coefficient = f.state.Calibration.coefficient();
-    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
-    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
-    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
-    QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture().size(), QSize(977, 155));
-    m_spooler.clearOutput(kQueue);
-    f.script.printers.enqueue(Choice{kQueue, QString()});
-    control<QPushButton>(*f.window, "btnImprimer")->click();
-    QVERIFY(f.script.errors().isEmpty());
-    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
-    const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
-    const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
-    const auto runs = inkRuns(page, area.top() + int(155 * 0.4 * coefficient));
-    QVERIFY(runs.size() >= 41);
-    const int tickRun = runs.last().first - runs.first().first;
-    qInfo("strip printed for 40 mm: tick run %d device pixels, %.3f mm", tickRun, tickRun * 25.4 / dpi);
-    QVERIFY2(std::abs(tickRun - 937 * coefficient) <= 1, qPrintable(QString::number(tickRun)));
-    QVERIFY2(std::abs(tickRun - expected) <= 2, qPrintable(QString::number(tickRun)));
+    // The main window's print on the same queue for a 52.7 mm drum, with the calibration made on
+    // the 30 mm one: the survey frame's first and last ticks, the tick run, lie 165.56 mm apart
+    // (π × 52.7), within one device pixel; and the same after a restart, the calibration saved.
+    const auto tickRunMm = [&](const char* when) {
+        f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("52.7"));
+        control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+        auto* frame = control<QCheckBox>(*f.window, "chkTrameManuelle");
+        if (frame->isChecked())
+            frame->click();
+        frame->click();
+        const int height = control<StripImage>(*f.window, "imaFull")->picture().height();
+        m_spooler.clearOutput(kQueue);
+        f.script.printers.enqueue(Choice{kQueue, QString()});
+        control<QPushButton>(*f.window, "btnImprimer")->click();
+        if (!f.script.errors().isEmpty())
+            return -1.0;
+        if (!m_spooler.waitForOutput(kQueue))
+            return -2.0;
+        const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+        const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
+        const double coefficient = f.state.Calibration.coefficientFor(52.7 * std::numbers::pi);
+        const auto runs = inkRuns(page, area.top() + int(height * 0.4 * coefficient));
+        if (runs.size() < 41)
+            return -3.0;
+        const int tickRun = runs.last().first - runs.first().first;
+        qInfo("survey frame for 52.7 mm %s: tick run %d device pixels, %.3f mm", when, tickRun,
+              tickRun * 25.4 / dpi);
+        return double(tickRun);
+    };
+    const double expected527 = 52.7 * std::numbers::pi * dpi / 25.4; // 165.56 mm
+    const double before = tickRunMm("calibrated at 30 mm");
+    QVERIFY2(std::abs(before - expected527) <= 1, qPrintable(QString::number(before)));
+
+    // Saved at 30 mm, the program ends (the settings are written) and starts again.
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("30"));
+    QVERIFY(f.open([&] {
+        f.compute(QString::number(measuredMm, 'f', 4), 0);
+        f.press("btnEnregistrer");
+    }));
+    f.window.reset();
+    const QString stored = ProfileFile::readString(settingsFilePath(f.appDir()),
+                                                   QStringLiteral("CalibrationImpression"),
+                                                   QStringLiteral("CirconferenceCalibration"));
+    QCOMPARE(stored, NumberRules::formatNumber(30 * std::numbers::pi));
+    f.script.inputs << QStringLiteral("30") << QStringLiteral("20") << QStringLiteral("40");
+    f.create();
+    f.window->FormActivate();
+    const double after = tickRunMm("after a restart");
+    QVERIFY2(std::abs(after - expected527) <= 1, qPrintable(QString::number(after)));
 }
 
 QTEST_MAIN(TestCalibration)
