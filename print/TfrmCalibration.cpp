@@ -6,6 +6,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
 #include "gui/Reactions.h"
+#include <QPrinter>
 #include "print/CalibrationPattern.h"
 
 #include <QComboBox>
@@ -340,11 +341,13 @@ bool TfrmCalibration::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmCalibration::FormActivate() {
     btnAnnuler->setFocus();
-    cbxZoom->setCurrentIndex(0);
-    m_zoom = 1.0;
     imaCalibration->setImageHeight(m_geometry.pictureHeight);
     imaCalibration->clearPicture();
     DrawCalibrationPattern();
+    // The longest test print the chosen printer's paper takes: its blue line within the
+    // printable width, so that a ruler's misreading weighs little.
+    cbxZoom->setCurrentIndex(preselectedZoom() - 1);
+    readZoom();
     // The circumference to two decimals, Round(C / 0.01) × 0.01.
     const double rounded = double(NumberRules::roundHalfEven(m_geometry.turretCircumference / 0.01)) * 0.01;
     lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
@@ -363,6 +366,16 @@ void TfrmCalibration::DrawCalibrationPattern() {
                                    m_geometry.pixelsPerClick, m_direction};
     m_testImage = paintCalibrationPatternPicture(m_pattern);
     imaCalibration->setPicture(m_testImage);
+}
+
+int TfrmCalibration::preselectedZoom() {
+    int printable = 0;
+    try {
+        printable = m_printer.printer().width();
+    } catch (const Failure&) {
+        return 1; // no answer from the print system: the shortest print, said when printing
+    }
+    return largestFittingZoom(blueLineEnd(m_pattern), printable);
 }
 
 void TfrmCalibration::readZoom() {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,8 @@ private slots:
     void testPrintToPdf_data();
     void testPrintToPdf();
     void verificationFocus();
+    void preselectedZoom_data();
+    void preselectedZoom();
 
     void endToEndThroughSpooler();
 
@@ -159,8 +162,8 @@ void TestCalibration::opening() {
 
     QVERIFY(f.open([&] {
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
-        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
-        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("6x"));
+        QCOMPARE(f.cal->calibrationZoom(), 6.0);
         const QString label = f.shown("lblVerificationCalibration");
         QVERIFY2(label.startsWith(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                  "maintenant ")),
@@ -189,8 +192,8 @@ void TestCalibration::reopeningResets() {
         QVERIFY(!f.shown("sttCoefCalibrationCalculee").isEmpty());
     }));
     QVERIFY(f.open([&] {
-        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
-        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("6x"));
+        QCOMPARE(f.cal->calibrationZoom(), 6.0);
         QVERIFY(f.length()->text().isEmpty());
         QVERIFY(f.manual()->text().isEmpty());
         QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
@@ -522,6 +525,43 @@ void TestCalibration::verificationFocus() {
 
 // The whole sequence on a spooled printer: test print, the printed line measured in millimetres
 // from the job, the length typed, the calculation, the verification print at 94.25 mm.
+void TestCalibration::preselectedZoom_data() {
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("marginMm");
+    QTest::addColumn<QString>("expected");
+
+    // The blue line ends 941 picture pixels from the left: 19.92 mm per enlargement at 1200 dpi.
+    QTest::newRow("A4 portrait") << QPageSize::A4 << false << 6.35 << "6x";
+    QTest::newRow("A6 portrait, 85 mm wide") << QPageSize::A6 << false << 10.0 << "4x";
+    QTest::newRow("A6 portrait, no margin") << QPageSize::A6 << false << 0.0 << "5x";
+    QTest::newRow("A6 landscape") << QPageSize::A6 << true << 10.0 << "6x";
+    QTest::newRow("A9 (37 mm): not even twice") << QPageSize::A9 << false << 0.0 << "1x";
+}
+
+void TestCalibration::preselectedZoom() {
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(bool, landscape);
+    QFETCH(double, marginMm);
+    QFETCH(QString, expected);
+
+    Calibration f;
+    QPrinter& device = f.printer.printer();
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setResolution(1200);
+    QVERIFY(device.setPageLayout(QPageLayout(QPageSize(paper),
+                                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                             QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                             QPageLayout::Millimeter)));
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.zoom()->currentText(), expected);
+        QCOMPARE(f.cal->calibrationZoom(), double(expected.at(0).digitValue()));
+        // The hint still says how the value is chosen.
+        QVERIFY(f.zoom()->toolTip().startsWith(QStringLiteral("Choisissez la plus grande valeur")));
+    }));
+}
+
+
 void TestCalibration::endToEndThroughSpooler() {
     if (!m_noSpooler.isEmpty())
         QSKIP(qPrintable(m_noSpooler));
@@ -534,6 +574,7 @@ void TestCalibration::endToEndThroughSpooler() {
     QRect verified;
     QVERIFY(f.open([&] {
         m_spooler.clearOutput(kQueue);
+        f.zoom()->setCurrentIndex(0);
         f.press("btnImpressionInitiale");
         dpi = f.printer.printer().resolution();
         QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
