@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
@@ -40,6 +41,10 @@ public:
     virtual void messageBox(QWidget* parent, const QString& title, const QString& text) = 0;
     // A question with the buttons Yes and No (No is the default). True for Yes.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with several answers, one button each, in this order; the first is the
+    // default, the last is the refusal, also given when the box is closed. The index answered.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& answers) = 0;
 
     // Printer set-up before a print at scale: printer, paper and orientation, changed in place
     // on `printer`. False when cancelled.
@@ -61,6 +66,7 @@ public:
     void errorBox(QWidget* parent, const QString& title, const QString& text) override;
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
     bool printerSetup(QWidget* parent, QPrinter& printer) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
 };

@@ -56,7 +56,8 @@ private:
 
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
 // checkPrintable (French Failure), the question "print anyway?" when the picture overflows the
-// printable area (answered No: nothing is printed), and the one-page print of
+// printable area (answered No: nothing is printed) - landscape offered first when the picture
+// fits the same paper turned to landscape, the orientation then kept for the next prints - and the one-page print of
 // printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
 

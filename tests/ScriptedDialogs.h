@@ -13,13 +13,14 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
         QString kind; // "input", "open", "save", "colour", "font", "error", "message", "question",
-                      // "printerSetup", "print"
+                      // "printerSetup", "print", "choice"
         QString title;
         QString prompt; // input prompt, error or message text
         QString folder;
         QString proposedName;
         QString filter;
-        QVariant initial; // colour or font the dialog opened on; printer name for a print dialog
+        QVariant initial; // colour or font the dialog opened on; printer name for a print dialog;
+                          // the answers offered by a choice
     };
 
     // An accepted print or printer set-up dialog: the printer chosen (empty: keep the one the
@@ -39,6 +40,9 @@ public:
     QQueue<std::optional<PrinterChoice>> printers;
     // Answers of the yes/no questions, in order; none left answers No.
     QQueue<bool> answers;
+    // Answers (indexes) of the questions with several answers, in order; none left gives the
+    // last answer, the refusal.
+    QQueue<int> choices;
     QList<Asked> asked;
 
     QStringList errors() const {
@@ -86,6 +90,10 @@ public:
     bool question(QWidget*, const QString& title, const QString& text) override {
         asked.append({QStringLiteral("question"), title, text, {}, {}, {}, {}});
         return !answers.isEmpty() && answers.dequeue();
+    }
+    int choose(QWidget*, const QString& title, const QString& text, const QStringList& options) override {
+        asked.append({QStringLiteral("choice"), title, text, {}, {}, {}, options});
+        return choices.isEmpty() ? int(options.size()) - 1 : choices.dequeue();
     }
     bool printerSetup(QWidget*, QPrinter& printer) override {
         return choosePrinter(QStringLiteral("printerSetup"), printer);

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QFileInfo>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,8 @@ private slots:
     void stripAtScale();
     void surveyFrameTickRun();
     void calibrationFromSettings_data();
+    void landscapeWhenItFits_data();
+    void landscapeWhenItFits();
     void calibrationFromSettings();
     void refusals_data();
     void refusals();
@@ -218,6 +222,56 @@ void TestMainPrinting::calibrationFromSettings() {
     const QString stored = ProfileFile::readString(settingsFilePath(f.appDir()), QStringLiteral("CalibrationImpression"),
                                                    QStringLiteral("CirconferenceCalibration"));
     QCOMPARE(stored.isEmpty(), circumference.isEmpty());
+}
+
+void TestMainPrinting::landscapeWhenItFits_data() {
+    QTest::addColumn<int>("answer"); // 0 landscape, 1 anyway in portrait, 2 no
+    QTest::newRow("landscape") << 0;
+    QTest::newRow("print anyway") << 1;
+    QTest::newRow("no") << 2;
+}
+
+void TestMainPrinting::landscapeWhenItFits() {
+    QFETCH(int, answer);
+
+    // A 70 mm drum, calibrated on a 30 mm one: the survey frame is 229 mm long at true size, too
+    // long for A4 in portrait, within it in landscape.
+    Printing f;
+    QPrinter& device = f.printer.printer();
+    QVERIFY(device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                             QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter)));
+    // True size at the PDF's resolution, found on the 30 mm drum: its tick run of 937 pixels
+    // prints 94.25 mm long.
+    const double at30 = 30 * std::numbers::pi * kDpi / 25.4 / 937;
+    f.state.Calibration.set({.coefficient = at30, .circumference = 30 * std::numbers::pi});
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("70"));
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    const int height = f.ima()->picture().height();
+    f.script.choices.enqueue(answer);
+    const QString file = f.printStrip(QStringLiteral("frame"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    const auto asked = f.script.ofKind(QStringLiteral("choice"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().initial.toStringList().first(), QStringLiteral("Imprimer en paysage"));
+    QVERIFY(asked.first().prompt.contains(QStringLiteral("paysage")));
+    QVERIFY(f.script.ofKind(QStringLiteral("question")).isEmpty());
+    if (answer == 2) {
+        QVERIFY(!QFileInfo::exists(file));
+        return;
+    }
+    QCOMPARE(device.pageLayout().orientation(), answer == 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QImage page = renderPdfColour(file, kDpi);
+    QCOMPARE(page.width() > page.height(), answer == 0);
+    if (answer != 0)
+        return;
+    const double coefficient = at30 * 70.0 / 30.0;
+    const QRect area = device.pageLayout().paintRectPixels(kDpi);
+    const auto runs = inkRuns(page, area.top() + int(height * 0.4 * coefficient));
+    QVERIFY(runs.size() >= 41);
+    const int run = runs.last().first - runs.first().first;
+    qInfo("70 mm survey frame in landscape: tick run %d device pixels, %.3f mm", run, run * 25.4 / kDpi);
+    QVERIFY2(std::abs(run - 70 * std::numbers::pi * kDpi / 25.4) <= 1, qPrintable(QString::number(run)));
 }
 
 void TestMainPrinting::refusals_data() {
