@@ -79,6 +79,8 @@ private slots:
     void opening_data();
     void opening();
     void reopeningResets();
+    void valuesForCurrentDrum_data();
+    void valuesForCurrentDrum();
     void menuRedrawsStripFirst();
 
     void coefficient_data();
@@ -199,6 +201,48 @@ void TestCalibration::reopeningResets() {
         QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
     }));
+}
+
+void TestCalibration::valuesForCurrentDrum_data() {
+    QTest::addColumn<QString>("recorded"); // circumference of the stored texts, "" for none
+    QTest::addColumn<QString>("manual");   // typed before the save, "" for none
+    QTest::addColumn<QString>("shown");    // the coefficient shown for the 40 mm drum
+    QTest::addColumn<double>("inUse");     // the coefficient for the 40 mm drum after the save
+    QTest::addColumn<bool>("records40");   // the saved texts record the 40 mm drum
+
+    // Stored 1.5 for a 30 mm drum: 2 for a 40 mm one.
+    QTest::newRow("recorded at 30 mm") << "94.2477796076938" << "" << "2" << 2.0 << true;
+    // An earlier version's values: shown and used as they are.
+    QTest::newRow("nothing recorded") << "" << "" << "1.5" << 1.5 << false;
+    // A typed value is the coefficient for the drum in use.
+    QTest::newRow("typed, nothing recorded") << "" << "2.5" << "1.5" << 2.5 << true;
+    QTest::newRow("typed, recorded at 30 mm") << "94.2477796076938" << "2.5" << "2" << 2.5 << true;
+}
+
+void TestCalibration::valuesForCurrentDrum() {
+    QFETCH(QString, recorded);
+    QFETCH(QString, manual);
+    QFETCH(QString, shown);
+    QFETCH(double, inUse);
+    QFETCH(bool, records40);
+
+    Calibration f(QStringLiteral("40"));
+    f.state.Calibration.set({.coefficient = 1.5, .coefficientText = QStringLiteral("1.5"),
+                             .lastFullText = QStringLiteral("1.5"), .circumference = recorded.isEmpty() ? 0.0 : 30 * std::numbers::pi,
+                             .circumferenceText = recorded});
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.shown("sttCoefCalibrationInUse"), shown);
+        QCOMPARE(f.shown("sttLastCalibrComplete"), shown);
+        f.manual()->setText(manual);
+        f.press("btnEnregistrer");
+    }));
+    const double c40 = 40 * std::numbers::pi;
+    QVERIFY2(std::abs(f.state.Calibration.coefficientFor(c40) - inUse) < 1e-12,
+             qPrintable(QString::number(f.state.Calibration.coefficientFor(c40), 'g', 17)));
+    QCOMPARE(f.state.Calibration.circumferenceText(), records40 ? NumberRules::formatNumber(c40) : QString());
+    // Another drum later: scaled from 40 mm when recorded, else unchanged.
+    const double c30 = 30 * std::numbers::pi;
+    QVERIFY(std::abs(f.state.Calibration.coefficientFor(c30) - (records40 ? inUse * 0.75 : inUse)) < 1e-12);
 }
 
 void TestCalibration::menuRedrawsStripFirst() {
