@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,7 @@ enum Key {
     Nom,
     DerniereCalibrationComplete,
     CoefficientCalibrationEnCours,
+    CirconferenceCalibration, // not in a new file: its absence means "no circumference recorded"
     KeyCount
 };
 
@@ -60,7 +62,12 @@ const KeyInfo kKeys[KeyCount] = {
     {u"DernierFichier"_s, u"Nom"_s, QString()},
     {u"CalibrationImpression"_s, u"DernièreCalibrationComplete"_s, u"1"_s},
     {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"1"_s},
+    {u"CalibrationImpression"_s, u"CirconferenceCalibration"_s, QString()},
 };
+
+// The keys a new file holds: all but those added since the first layout, whose absence has a
+// meaning of its own.
+constexpr int kKeysInNewFile = CirconferenceCalibration;
 
 // The entries that set these keys, in file order; keys without a value are left out.
 QList<ProfileFile::Entry> entriesOf(const std::array<std::optional<QString>, KeyCount>& values) {
@@ -113,7 +120,7 @@ void PrepareSettingsFile(const QString& appDir) {
     if (QFileInfo::exists(path))
         return;
     std::array<std::optional<QString>, KeyCount> defaults;
-    for (int k = 0; k < KeyCount; ++k)
+    for (int k = 0; k < kKeysInNewFile; ++k)
         defaults[k] = kKeys[k].defaultValue;
 
     // The profile writer puts no empty line between sections; the new file is laid out so that
@@ -210,6 +217,33 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
             }
         }
     }
+    // The circumference of the calibration: absent or empty in files of earlier versions, which
+    // then print as they always did. One that is not a positive number scales nothing and says so.
+    QString circumference = values.at(CirconferenceCalibration);
+    if (!NumberRules::trimBlanks(circumference).isEmpty()) {
+        circumference = NumberRules::NormaliseDecimal(circumference);
+        out.calibrationCircumferenceText = circumference;
+        double mm = 0.0;
+        if (NumberRules::tryParseDecimal(circumference, NumberRules::decimalSeparator(), mm) && std::isfinite(mm) &&
+            mm > 0.0) {
+            out.calibrationCircumference = mm;
+        } else {
+            const Failure unreadable(
+                u"La circonférence de tambour enregistrée avec la calibration de l'impression "
+                u"(CirconferenceCalibration=%1) n'est pas un nombre positif : le coefficient sera "
+                u"utilisé tel quel, quel que soit le diamètre. Calibrez l'imprimante à nouveau avec le "
+                u"menu \"Fichier > Calibrer impression...\" et enregistrez la calibration."_s
+                    .arg(values.at(CirconferenceCalibration).left(60)));
+            if (firstFailure) {
+                QString both = firstFailure->message();
+                if (!both.endsWith(u'.'))
+                    both += u'.';
+                firstFailure = Failure(both + u"\n\n"_s + unreadable.message());
+            } else {
+                firstFailure = unreadable;
+            }
+        }
+    }
     if (firstFailure)
         throw *firstFailure;
 }
@@ -238,6 +272,8 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
     values[Nom] = v.lastFile;
     values[DerniereCalibrationComplete] = v.lastFullCalibrationText;
     values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
+    if (v.calibrationCircumferenceText && !v.calibrationCircumferenceText->isEmpty())
+        values[CirconferenceCalibration] = v.calibrationCircumferenceText;
 
     // One read and one safe write, whatever the size of the file: the file is replaced only
     // once every key has been set in memory.
@@ -273,6 +309,8 @@ SettingsToSave settingsToWriteAtExit(const LoadedSettings& loaded, const Setting
     keep(s.lastFullCalibrationText, start.lastFullCalibrationText, loaded.lastFullCalibrationText.has_value());
     keep(s.calibrationCoefficientText, start.calibrationCoefficientText,
          loaded.calibrationCoefficientText.has_value());
+    keep(s.calibrationCircumferenceText, start.calibrationCircumferenceText,
+         loaded.calibrationCircumferenceText.has_value());
     return s;
 }
 

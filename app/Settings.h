@@ -31,6 +31,11 @@ struct LoadedSettings {
     std::optional<QString> lastFullCalibrationText;
     std::optional<QString> calibrationCoefficientText; // normalised when not empty
     std::optional<double> calibrationCoefficient;      // set only when the text is not empty
+    // The drum circumference (mm) the two calibration texts were made on (key
+    // CirconferenceCalibration): set only when the key holds a text, normalised; its value only
+    // when that text is a number. A file without it scales nothing.
+    std::optional<QString> calibrationCircumferenceText;
+    std::optional<double> calibrationCircumference;
 };
 
 // Reads the file once and every key but Affichage into `out`, in file order. When keys fail,
@@ -57,6 +62,7 @@ struct SettingsToSave {
     std::optional<QString> lastFile;
     std::optional<QString> lastFullCalibrationText;
     std::optional<QString> calibrationCoefficientText;
+    std::optional<QString> calibrationCircumferenceText; // empty: the key is not written
 };
 
 // What is written at exit: every value as it is now, except a value that was not read at start

@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -197,6 +198,21 @@ Dialogs::SaveChangesAnswer QtDialogs::askSaveChanges(QWidget* parent, const QStr
     if (box.clickedButton() == discard)
         return SaveChangesAnswer::Discard;
     return SaveChangesAnswer::Cancel;
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        buttons << box.addButton(answers.at(i), i + 1 == answers.size() ? QMessageBox::RejectRole
+                                                                         : QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(buttons.first());
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    const qsizetype index = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return index >= 0 ? int(index) : int(answers.size()) - 1;
 }
 
 // Qt's print dialog; its texts come from the Qt translation the program loads.

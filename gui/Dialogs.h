@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
@@ -43,6 +44,10 @@ public:
     virtual void messageBox(QWidget* parent, const QString& title, const QString& text) = 0;
     // A question with the buttons Yes and No (No is the default). True for Yes.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with several answers, one button each, in this order; the first is the
+    // default, the last is the refusal, also given when the box is closed. The index answered.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& answers) = 0;
 
     // Before a modified document is set aside (quit, new, open): "Enregistrer",
     // "Ne pas enregistrer" or "Annuler" (Escape, the window's close button).
@@ -72,6 +77,7 @@ public:
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
     SaveChangesAnswer askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
     bool printerSetup(QWidget* parent, QPrinter& printer) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
 };

@@ -77,9 +77,19 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, doubl
     // A queue that refuses the job is said before the question about the page.
     printer.prepareJob();
     const QRect target = scaledTargetRect(picture, factor);
-    if (!fitsPrintableArea(target, device) &&
-        !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device)))
+    if (fitsLandscapeInstead(target, device)) {
+        // Too wide for portrait but within the same paper in landscape: offered first.
+        const int answer =
+            dialogs().choose(parent, QStringLiteral("Impression"), landscapeQuestion(target, device),
+                             landscapeAnswers());
+        if (answer == 0)
+            device.setPageOrientation(QPageLayout::Landscape);
+        else if (answer != 1)
+            return true;
+    } else if (!fitsPrintableArea(target, device) &&
+               !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
         return true;
+    }
     job(device);
     printer.finishJob();
     return true;

@@ -16,10 +16,11 @@ class QWidget;
 // those the next dialog opens on.
 //
 // Unit of the printer scale coefficient: the coefficient counts device pixels of this printer in
-// QPrinter::HighResolution mode, that is at the printer's own resolution (QPrinter::resolution(),
-// the queue's default resolution). Every print (calibration test, verification, strip, survey
-// frame) goes through this one printer in that mode and its resolution is never set by the
-// program, so a calibration holds for the prints that follow it on the same printer.
+// QPrinter::HighResolution mode. Qt's CUPS print engine composes every page at 1200 dots per inch
+// whatever resolution the queue is set to (the print system converts afterwards), and the program
+// never sets the resolution, so the coefficient does not depend on the queue's resolution. Every
+// print (calibration test, verification, strip, survey frame) goes through this one printer in
+// that mode, so a calibration holds for the prints that follow it on the same printer.
 class ProgramPrinter {
 public:
     ProgramPrinter();
@@ -55,7 +56,8 @@ private:
 
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
 // checkPrintable (French Failure), the question "print anyway?" when the picture overflows the
-// printable area (answered No: nothing is printed), and the one-page print of
+// printable area (answered No: nothing is printed) - landscape offered first when the picture
+// fits the same paper turned to landscape, the orientation then kept for the next prints - and the one-page print of
 // printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
 

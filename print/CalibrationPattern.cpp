@@ -22,14 +22,25 @@ void drawPattern(QPainter& painter, const CalibrationPattern& pattern) {
     StripDrawing::drawClickNumbers(painter, N, P, pattern.direction, 0);
     StripDrawing::drawCarets(painter, N, P, 12, 0, H - 11);
 
-    // The blue line spans the tick run: N additions of P, as the ticks are placed.
-    double run = 0.0;
-    for (int i = 0; i < N; ++i)
-        run += P;
-    drawAxisLine(painter, 4, H / 2, nearPixel(run) + 4, H / 2, 2, Qt::blue);
+    drawAxisLine(painter, 4, H / 2, blueLineEnd(pattern), H / 2, 2, Qt::blue);
 }
 
 } // namespace
+
+int blueLineEnd(const CalibrationPattern& pattern) {
+    // The blue line spans the tick run: N additions of P, as the ticks are placed.
+    double run = 0.0;
+    for (int i = 0; i < pattern.clicks; ++i)
+        run += pattern.pixelsPerClick;
+    return nearPixel(run) + 4;
+}
+
+int largestFittingZoom(int lineEnd, long long printableWidth) {
+    for (int zoom = kMaxCalibrationZoom; zoom > 1; --zoom)
+        if (static_cast<long long>(lineEnd) * zoom <= printableWidth)
+            return zoom;
+    return 1;
+}
 
 void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& pattern, double factor) {
     StripDrawing::paintScaled(painter, pattern.width, pattern.height, factor,

@@ -27,3 +27,15 @@ QImage paintCalibrationPatternPicture(const CalibrationPattern& pattern);
 // paintCalibrationPatternPicture returns; on a painter already scaled to picture coordinates
 // (printSceneOnDevice's callbacks) pass factor 1.
 void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& pattern, double factor);
+
+// The x coordinate, in picture pixels, where the blue line ends: 4 + Round(N additions of P).
+int blueLineEnd(const CalibrationPattern& pattern);
+
+// The enlargements of the test print, "1x" to "6x".
+constexpr int kMaxCalibrationZoom = 6;
+
+// The largest enlargement (1 to kMaxCalibrationZoom) at which a test print whose blue line ends at
+// `lineEnd` picture pixels keeps the whole line within `printableWidth` device pixels, one picture
+// pixel becoming `zoom` device pixels; 1 when even that does not fit. The longer the printed line,
+// the smaller the error a ruler's misreading makes in the coefficient.
+int largestFittingZoom(int lineEnd, long long printableWidth);

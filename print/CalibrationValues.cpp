@@ -11,6 +11,65 @@ void CalibrationValues::set(const Change& change) {
         m_coefficientText = *change.coefficientText;
     if (change.lastFullText)
         m_lastFullText = *change.lastFullText;
+    if (change.circumference)
+        m_circumference = *change.circumference;
+    if (change.circumferenceText)
+        m_circumferenceText = *change.circumferenceText;
+}
+
+namespace {
+
+bool positive(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+// The value of a stored number text, when it is one.
+std::optional<double> valueOf(const QString& text) {
+    const QString trimmed = NumberRules::trimBlanks(text);
+    double value = 0.0;
+    if (trimmed.isEmpty() ||
+        !NumberRules::tryParseDecimal(NumberRules::NormaliseDecimal(trimmed), NumberRules::decimalSeparator(), value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+double circumferenceScale(double current, double recorded) {
+    return positive(current) && positive(recorded) ? current / recorded : 1.0;
+}
+
+double CalibrationValues::coefficientFor(double circumference) const {
+    return m_coefficient * circumferenceScale(circumference, m_circumference);
+}
+
+namespace {
+
+QString scaledText(const QString& text, const QString& circumferenceText, double circumference) {
+    const std::optional<double> recorded = valueOf(circumferenceText);
+    const std::optional<double> value = valueOf(text);
+    if (!recorded || !value || !positive(*recorded) || !positive(circumference) || *recorded == circumference)
+        return text;
+    return NumberRules::formatNumber(*value * circumferenceScale(circumference, *recorded));
+}
+
+} // namespace
+
+bool CalibrationValues::textsRecordCircumference() const {
+    const std::optional<double> recorded = valueOf(m_circumferenceText);
+    return recorded && positive(*recorded);
+}
+
+double CalibrationValues::textsCircumference() const {
+    return textsRecordCircumference() ? *valueOf(m_circumferenceText) : 0.0;
+}
+
+QString CalibrationValues::coefficientTextFor(double circumference) const {
+    return scaledText(m_coefficientText, m_circumferenceText, circumference);
+}
+
+QString CalibrationValues::lastFullTextFor(double circumference) const {
+    return scaledText(m_lastFullText, m_circumferenceText, circumference);
 }
 
 void CalibrationValues::checkStoredTextReadable() const {

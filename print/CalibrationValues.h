@@ -11,17 +11,40 @@
 //
 // The coefficient in use may differ from the value of its text: a calibration computed in the
 // calibration window is in use at once, and its text follows only when it is saved.
+//
+// A coefficient holds for the drum it was found on: its blue line is as long, in picture pixels,
+// as that drum's tick run, and every strip's tick run has the same length in picture pixels. So
+// the values also record the drum circumference (mm) they were made on, one for the coefficient
+// in use and one for the two texts, and a strip for another drum prints with the coefficient
+// scaled by (its circumference ÷ the recorded one). A circumference of 0 (an empty text) records
+// nothing: the coefficient is then used as it is, for every drum.
 class CalibrationValues {
 public:
     double coefficient() const { return m_coefficient; }
     const QString& coefficientText() const { return m_coefficientText; }
     const QString& lastFullText() const { return m_lastFullText; }
+    // The circumference the coefficient in use was made on; 0 when none is recorded.
+    double circumference() const { return m_circumference; }
+    // The circumference the two texts were made on, as stored; empty when none is recorded.
+    const QString& circumferenceText() const { return m_circumferenceText; }
+
+    // The coefficient in use for a drum of this circumference.
+    double coefficientFor(double circumference) const;
+    // The texts for a drum of this circumference, as the calibration window shows them: scaled
+    // when a circumference is recorded for them and they read as numbers, else as they are.
+    QString coefficientTextFor(double circumference) const;
+    QString lastFullTextFor(double circumference) const;
+    // Whether the texts record a circumference (a positive number), and its value (0 if not).
+    bool textsRecordCircumference() const;
+    double textsCircumference() const;
 
     // What a change replaces; values left unset stay as they are.
     struct Change {
         std::optional<double> coefficient;
         std::optional<QString> coefficientText;
         std::optional<QString> lastFullText;
+        std::optional<double> circumference;
+        std::optional<QString> circumferenceText;
     };
     // The one way to change the values.
     void set(const Change& change);
@@ -41,4 +64,10 @@ private:
     double m_coefficient = 0.0;
     QString m_coefficientText;
     QString m_lastFullText;
+    double m_circumference = 0.0;
+    QString m_circumferenceText;
 };
+
+// The factor that turns a coefficient made on the drum `recorded` into the one for the drum
+// `current`: current ÷ recorded, or 1 when either is not a positive finite number.
+double circumferenceScale(double current, double recorded);

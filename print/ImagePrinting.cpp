@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <climits>
@@ -87,6 +88,32 @@ QString oversizeQuestion(QRect target, QPagedPaintDevice& device) {
                           "Imprimer quand même ?")
         .arg(millimetres(target.width(), dpiX), millimetres(target.height(), dpiY),
              millimetres(device.width(), dpiX), millimetres(device.height(), dpiY));
+}
+
+bool fitsLandscapeInstead(QRect target, QPagedPaintDevice& device) {
+    QPageLayout layout = device.pageLayout();
+    if (layout.orientation() != QPageLayout::Portrait || fitsPrintableArea(target, device))
+        return false;
+    layout.setOrientation(QPageLayout::Landscape);
+    const QRect area = layout.paintRectPixels(device.logicalDpiX());
+    return target.left() >= 0 && target.top() >= 0 && target.width() <= area.width() &&
+           target.height() <= area.height();
+}
+
+QString landscapeQuestion(QRect target, QPagedPaintDevice& device) {
+    const int dpiX = device.logicalDpiX();
+    const int dpiY = device.logicalDpiY();
+    return QStringLiteral("La bande imprimée mesure %1 × %2 mm, mais la zone imprimable de la page en "
+                          "portrait ne mesure que %3 × %4 mm. Elle tient sur la même feuille en "
+                          "paysage, à sa taille réelle.\n\n"
+                          "Imprimer en paysage, imprimer quand même en portrait (ce qui dépasse de la "
+                          "page sera perdu), ou ne pas imprimer ?")
+        .arg(millimetres(target.width(), dpiX), millimetres(target.height(), dpiY),
+             millimetres(device.width(), dpiX), millimetres(device.height(), dpiY));
+}
+
+QStringList landscapeAnswers() {
+    return {QStringLiteral("Imprimer en paysage"), QStringLiteral("Imprimer quand même"), QStringLiteral("Non")};
 }
 
 void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -25,6 +26,16 @@ void checkPrintable(QSize picture, double factor);
 
 // True when the target rectangle lies inside the device's printable area.
 bool fitsPrintableArea(QRect target, QPagedPaintDevice& device);
+
+// True when the device's page is in portrait and the target rectangle, too large for it, would
+// lie inside the printable area of the same paper turned to landscape (same margins, same
+// resolution).
+bool fitsLandscapeInstead(QRect target, QPagedPaintDevice& device);
+
+// The question asked when the picture fits only in landscape: both sizes, and the three answers
+// of landscapeAnswers(), landscape first.
+QString landscapeQuestion(QRect target, QPagedPaintDevice& device);
+QStringList landscapeAnswers();
 
 // The question asked before printing a picture larger than the printable area: both sizes in
 // millimetres at the device's resolution. The picture is never reduced; what falls outside the

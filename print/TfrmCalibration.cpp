@@ -9,6 +9,8 @@
 #include "gui/ScreenFit.h"
 #include "print/CalibrationPattern.h"
 
+#include <QPrinter>
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -385,18 +387,21 @@ bool TfrmCalibration::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmCalibration::FormActivate() {
     btnAnnuler->setFocus();
-    cbxZoom->setCurrentIndex(0);
-    m_zoom = 1.0;
     imaCalibration->setImageHeight(m_geometry.pictureHeight);
     imaCalibration->clearPicture();
     DrawCalibrationPattern();
+    // The longest test print the chosen printer's paper takes: its blue line within the
+    // printable width, so that a ruler's misreading weighs little.
+    cbxZoom->setCurrentIndex(preselectedZoom() - 1);
+    readZoom();
     // The circumference to two decimals, Round(C / 0.01) × 0.01.
     const double rounded = double(NumberRules::roundHalfEven(m_geometry.turretCircumference / 0.01)) * 0.01;
     lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                        "maintenant ") +
                                         NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
-    sttLastCalibrComplete->setText(m_calibration.lastFullText());
-    sttCoefCalibrationInUse->setText(m_calibration.coefficientText());
+    // The values for the current drum: a calibration made on another drum is scaled to it.
+    sttLastCalibrComplete->setText(m_calibration.lastFullTextFor(m_geometry.turretCircumference));
+    sttCoefCalibrationInUse->setText(m_calibration.coefficientTextFor(m_geometry.turretCircumference));
     edtLongueurMesuree->clear();
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
@@ -407,6 +412,16 @@ void TfrmCalibration::DrawCalibrationPattern() {
                                    m_geometry.pixelsPerClick, m_direction};
     m_testImage = paintCalibrationPatternPicture(m_pattern);
     imaCalibration->setPicture(m_testImage);
+}
+
+int TfrmCalibration::preselectedZoom() {
+    int printable = 0;
+    try {
+        printable = m_printer.printer().width();
+    } catch (const Failure&) {
+        return 1; // no answer from the print system: the shortest print, said when printing
+    }
+    return largestFittingZoom(blueLineEnd(m_pattern), printable);
 }
 
 void TfrmCalibration::readZoom() {
@@ -448,18 +463,27 @@ void TfrmCalibration::btnCalibrerClick() {
     const double q = m / m_zoom;
     if (q == 0.0)
         throw Failure::divisionByZero();
-    m_calibration.set({.coefficient = m_geometry.turretCircumference / q});
+    m_calibration.set({.coefficient = m_geometry.turretCircumference / q,
+                       .circumference = m_geometry.turretCircumference});
     sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_calibration.coefficient()));
     btnVerifierCalibration->setFocus();
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printTestImage(m_calibration.coefficient()))
+    if (printTestImage(m_calibration.coefficientFor(m_geometry.turretCircumference)))
         edtLongueurMesuree->setFocus();
 }
 
 void TfrmCalibration::btnEnregistrerClick() {
-    if (!sttCoefCalibrationCalculee->text().isEmpty()) {
+    // Every value the window shows is for the current drum; the texts saved record its
+    // circumference when they were computed or typed here, or when they recorded one before (they
+    // were shown scaled to this drum). Texts from a file without circumference stay without one.
+    const double current = m_geometry.turretCircumference;
+    const bool currentKnown = std::isfinite(current) && current > 0.0;
+    const bool computed = !sttCoefCalibrationCalculee->text().isEmpty();
+    if (currentKnown && (computed || m_calibration.textsRecordCircumference()))
+        m_calibration.set({.circumferenceText = NumberRules::formatNumber(current)});
+    if (computed) {
         sttLastCalibrComplete->setText(sttCoefCalibrationCalculee->text());
         sttCoefCalibrationInUse->setText(sttCoefCalibrationCalculee->text());
     }
@@ -469,12 +493,16 @@ void TfrmCalibration::btnEnregistrerClick() {
     const QString inUse = trimBlanks(sttCoefCalibrationInUse->text());
     if (!inUse.isEmpty()) {
         m_calibration.set({.coefficientText = inUse});
-        m_calibration.set(
-            {.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse))});
+        m_calibration.set({.coefficient = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(inUse)),
+                           .circumference = m_calibration.textsCircumference()});
     }
     if (!trimBlanks(edtCoefModifieManuellement->text()).isEmpty()) {
+        // A typed value is the coefficient for the current drum.
         const QString v = NumberRules::NormaliseDecimal(edtCoefModifieManuellement->text());
-        m_calibration.set({.coefficient = NumberRules::parseDecimal(v)});
+        const double typed = NumberRules::parseDecimal(v);
+        if (currentKnown)
+            m_calibration.set({.circumferenceText = NumberRules::formatNumber(current)});
+        m_calibration.set({.coefficient = typed, .circumference = m_calibration.textsCircumference()});
         edtCoefModifieManuellement->setText(v);
         m_calibration.set({.coefficientText = v});
     }

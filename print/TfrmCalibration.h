@@ -55,6 +55,7 @@ private:
     void buildLayout();
     void guarded(const std::function<void()>& reaction);
     void readZoom();
+    int preselectedZoom();
     bool printTestImage(double factor);
 
     CalibrationValues& m_calibration;

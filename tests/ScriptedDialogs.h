@@ -13,13 +13,14 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
         QString kind; // "input", "open", "save", "colour", "font", "error", "message", "question",
-                      // "saveChanges", "printerSetup", "print"
+                      // "saveChanges", "printerSetup", "print", "choice"
         QString title;
         QString prompt; // input prompt, error or message text
         QString folder;
         QString proposedName;
         QString filter;
-        QVariant initial; // colour or font the dialog opened on; printer name for a print dialog
+        QVariant initial; // colour or font the dialog opened on; printer name for a print dialog;
+                          // the answers offered by a choice
     };
 
     // An accepted print or printer set-up dialog: the printer chosen (empty: keep the one the
@@ -44,6 +45,9 @@ public:
     // Answers of "Enregistrer les modifications de ... ?", in order; none left answers
     // "Ne pas enregistrer", which is what every command did before it asked.
     QQueue<Dialogs::SaveChangesAnswer> saveChanges;
+    // Answers (indexes) of the questions with several answers, in order; none left gives the
+    // last answer, the refusal.
+    QQueue<int> choices;
     QList<Asked> asked;
 
     QStringList errors() const {
@@ -103,6 +107,10 @@ public:
     SaveChangesAnswer askSaveChanges(QWidget*, const QString& title, const QString& text) override {
         asked.append({QStringLiteral("saveChanges"), title, text, {}, {}, {}, {}});
         return saveChanges.isEmpty() ? SaveChangesAnswer::Discard : saveChanges.dequeue();
+    }
+    int choose(QWidget*, const QString& title, const QString& text, const QStringList& options) override {
+        asked.append({QStringLiteral("choice"), title, text, {}, {}, {}, options});
+        return choices.isEmpty() ? int(options.size()) - 1 : choices.dequeue();
     }
     bool printerSetup(QWidget*, QPrinter& printer) override {
         return choosePrinter(QStringLiteral("printerSetup"), printer);

@@ -4,15 +4,19 @@
 #include "app/Settings.h"
 #include "base/Cp1252.h"
 #include "base/FileBytes.h"
+#include "base/NumberRules.h"
+#include "base/ProfileFile.h"
 #include "print/TfrmCalibration.h"
 
 #include <QComboBox>
 #include <QLocale>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // The print calibration window on a real main window: its opening, the coefficient, the save,
 // and its prints read back from PDF files and, end to end, from a private CUPS spooler.
@@ -75,6 +79,8 @@ private slots:
     void opening_data();
     void opening();
     void reopeningResets();
+    void valuesForCurrentDrum_data();
+    void valuesForCurrentDrum();
     void menuRedrawsStripFirst();
 
     void coefficient_data();
@@ -90,6 +96,8 @@ private slots:
     void testPrintToPdf_data();
     void testPrintToPdf();
     void verificationFocus();
+    void preselectedZoom_data();
+    void preselectedZoom();
 
     void endToEndThroughSpooler();
 
@@ -151,8 +159,8 @@ void TestCalibration::opening() {
 
     QVERIFY(f.open([&] {
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
-        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
-        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("6x"));
+        QCOMPARE(f.cal->calibrationZoom(), 6.0);
         const QString label = f.shown("lblVerificationCalibration");
         QVERIFY2(label.startsWith(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
                                                  "maintenant ")),
@@ -181,13 +189,55 @@ void TestCalibration::reopeningResets() {
         QVERIFY(!f.shown("sttCoefCalibrationCalculee").isEmpty());
     }));
     QVERIFY(f.open([&] {
-        QCOMPARE(f.zoom()->currentText(), QStringLiteral("1x"));
-        QCOMPARE(f.cal->calibrationZoom(), 1.0);
+        QCOMPARE(f.zoom()->currentText(), QStringLiteral("6x"));
+        QCOMPARE(f.cal->calibrationZoom(), 6.0);
         QVERIFY(f.length()->text().isEmpty());
         QVERIFY(f.manual()->text().isEmpty());
         QVERIFY(f.shown("sttCoefCalibrationCalculee").isEmpty());
         QCOMPARE(f.cal->focusWidget(), f.c<QPushButton>("btnAnnuler"));
     }));
+}
+
+void TestCalibration::valuesForCurrentDrum_data() {
+    QTest::addColumn<QString>("recorded"); // circumference of the stored texts, "" for none
+    QTest::addColumn<QString>("manual");   // typed before the save, "" for none
+    QTest::addColumn<QString>("shown");    // the coefficient shown for the 40 mm drum
+    QTest::addColumn<double>("inUse");     // the coefficient for the 40 mm drum after the save
+    QTest::addColumn<bool>("records40");   // the saved texts record the 40 mm drum
+
+    // Stored 1.5 for a 30 mm drum: 2 for a 40 mm one.
+    QTest::newRow("recorded at 30 mm") << "94.2477796076938" << "" << "2" << 2.0 << true;
+    // An earlier version's values: shown and used as they are.
+    QTest::newRow("nothing recorded") << "" << "" << "1.5" << 1.5 << false;
+    // A typed value is the coefficient for the drum in use.
+    QTest::newRow("typed, nothing recorded") << "" << "2.5" << "1.5" << 2.5 << true;
+    QTest::newRow("typed, recorded at 30 mm") << "94.2477796076938" << "2.5" << "2" << 2.5 << true;
+}
+
+void TestCalibration::valuesForCurrentDrum() {
+    QFETCH(QString, recorded);
+    QFETCH(QString, manual);
+    QFETCH(QString, shown);
+    QFETCH(double, inUse);
+    QFETCH(bool, records40);
+
+    Calibration f(QStringLiteral("40"));
+    f.state.Calibration.set({.coefficient = 1.5, .coefficientText = QStringLiteral("1.5"),
+                             .lastFullText = QStringLiteral("1.5"), .circumference = recorded.isEmpty() ? 0.0 : 30 * std::numbers::pi,
+                             .circumferenceText = recorded});
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.shown("sttCoefCalibrationInUse"), shown);
+        QCOMPARE(f.shown("sttLastCalibrComplete"), shown);
+        f.manual()->setText(manual);
+        f.press("btnEnregistrer");
+    }));
+    const double c40 = 40 * std::numbers::pi;
+    QVERIFY2(std::abs(f.state.Calibration.coefficientFor(c40) - inUse) < 1e-12,
+             qPrintable(QString::number(f.state.Calibration.coefficientFor(c40), 'g', 17)));
+    QCOMPARE(f.state.Calibration.circumferenceText(), records40 ? NumberRules::formatNumber(c40) : QString());
+    // Another drum later: scaled from 40 mm when recorded, else unchanged.
+    const double c30 = 30 * std::numbers::pi;
+    QVERIFY(std::abs(f.state.Calibration.coefficientFor(c30) - (records40 ? inUse * 0.75 : inUse)) < 1e-12);
 }
 
 void TestCalibration::menuRedrawsStripFirst() {
@@ -514,6 +564,43 @@ void TestCalibration::verificationFocus() {
 
 // The whole sequence on a spooled printer: test print, the printed line measured in millimetres
 // from the job, the length typed, the calculation, the verification print at 94.25 mm.
+void TestCalibration::preselectedZoom_data() {
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("marginMm");
+    QTest::addColumn<QString>("expected");
+
+    // The blue line ends 941 picture pixels from the left: 19.92 mm per enlargement at 1200 dpi.
+    QTest::newRow("A4 portrait") << QPageSize::A4 << false << 6.35 << "6x";
+    QTest::newRow("A6 portrait, 85 mm wide") << QPageSize::A6 << false << 10.0 << "4x";
+    QTest::newRow("A6 portrait, no margin") << QPageSize::A6 << false << 0.0 << "5x";
+    QTest::newRow("A6 landscape") << QPageSize::A6 << true << 10.0 << "6x";
+    QTest::newRow("A9 (37 mm): not even twice") << QPageSize::A9 << false << 0.0 << "1x";
+}
+
+void TestCalibration::preselectedZoom() {
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(bool, landscape);
+    QFETCH(double, marginMm);
+    QFETCH(QString, expected);
+
+    Calibration f;
+    QPrinter& device = f.printer.printer();
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setResolution(1200);
+    QVERIFY(device.setPageLayout(QPageLayout(QPageSize(paper),
+                                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                             QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                             QPageLayout::Millimeter)));
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.zoom()->currentText(), expected);
+        QCOMPARE(f.cal->calibrationZoom(), double(expected.at(0).digitValue()));
+        // The hint still says how the value is chosen.
+        QVERIFY(f.zoom()->toolTip().startsWith(QStringLiteral("Choisissez la plus grande valeur")));
+    }));
+}
+
+
 void TestCalibration::endToEndThroughSpooler() {
     if (!m_noSpooler.isEmpty())
         QSKIP(qPrintable(m_noSpooler));
@@ -526,6 +613,7 @@ void TestCalibration::endToEndThroughSpooler() {
     QRect verified;
     QVERIFY(f.open([&] {
         m_spooler.clearOutput(kQueue);
+        f.zoom()->setCurrentIndex(0);
         f.press("btnImpressionInitiale");
         dpi = f.printer.printer().resolution();
         QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
@@ -552,27 +640,55 @@ void TestCalibration::endToEndThroughSpooler() {
           verified.width(), dpi, verified.width() * 25.4 / dpi);
     QVERIFY2(std::abs(verified.width() - expected) <= 1, qPrintable(QString::number(verified.width())));
 
-    // The main window's print on the same queue, the coefficient left in use, for a 40 mm drum:
-    // the survey frame's first and last ticks, the tick run, still lie the calibrated 94.25 mm
-    // apart, not 125.66 mm.
-    const double coefficient = f.state.Calibration.coefficient();
-    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
-    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
-    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
-    QCOMPARE(control<StripImage>(*f.window, "imaFull")->picture().size(), QSize(977, 155));
-    m_spooler.clearOutput(kQueue);
-    f.script.printers.enqueue(Choice{kQueue, QString()});
-    control<QPushButton>(*f.window, "btnImprimer")->click();
-    QVERIFY(f.script.errors().isEmpty());
-    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
-    const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
-    const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
-    const auto runs = inkRuns(page, area.top() + int(155 * 0.4 * coefficient));
-    QVERIFY(runs.size() >= 41);
-    const int tickRun = runs.last().first - runs.first().first;
-    qInfo("strip printed for 40 mm: tick run %d device pixels, %.3f mm", tickRun, tickRun * 25.4 / dpi);
-    QVERIFY2(std::abs(tickRun - 937 * coefficient) <= 1, qPrintable(QString::number(tickRun)));
-    QVERIFY2(std::abs(tickRun - expected) <= 2, qPrintable(QString::number(tickRun)));
+    // The main window's print on the same queue for a 52.7 mm drum, with the calibration made on
+    // the 30 mm one: the survey frame's first and last ticks, the tick run, lie 165.56 mm apart
+    // (π × 52.7), within one device pixel; and the same after a restart, the calibration saved.
+    const auto tickRunMm = [&](const char* when) {
+        f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("52.7"));
+        control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+        auto* frame = control<QCheckBox>(*f.window, "chkTrameManuelle");
+        if (frame->isChecked())
+            frame->click();
+        frame->click();
+        const int height = control<StripImage>(*f.window, "imaFull")->picture().height();
+        m_spooler.clearOutput(kQueue);
+        f.script.printers.enqueue(Choice{kQueue, QString()});
+        control<QPushButton>(*f.window, "btnImprimer")->click();
+        if (!f.script.errors().isEmpty())
+            return -1.0;
+        if (!m_spooler.waitForOutput(kQueue))
+            return -2.0;
+        const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+        const QRect area = f.printer.printer().pageLayout().paintRectPixels(dpi);
+        const double coefficient = f.state.Calibration.coefficientFor(52.7 * std::numbers::pi);
+        const auto runs = inkRuns(page, area.top() + int(height * 0.4 * coefficient));
+        if (runs.size() < 41)
+            return -3.0;
+        const int tickRun = runs.last().first - runs.first().first;
+        qInfo("survey frame for 52.7 mm %s: tick run %d device pixels, %.3f mm", when, tickRun,
+              tickRun * 25.4 / dpi);
+        return double(tickRun);
+    };
+    const double expected527 = 52.7 * std::numbers::pi * dpi / 25.4; // 165.56 mm
+    const double before = tickRunMm("calibrated at 30 mm");
+    QVERIFY2(std::abs(before - expected527) <= 1, qPrintable(QString::number(before)));
+
+    // Saved at 30 mm, the program ends (the settings are written) and starts again.
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("30"));
+    QVERIFY(f.open([&] {
+        f.compute(QString::number(measuredMm, 'f', 4), 0);
+        f.press("btnEnregistrer");
+    }));
+    f.window.reset();
+    const QString stored = ProfileFile::readString(settingsFilePath(f.appDir()),
+                                                   QStringLiteral("CalibrationImpression"),
+                                                   QStringLiteral("CirconferenceCalibration"));
+    QCOMPARE(stored, NumberRules::formatNumber(30 * std::numbers::pi));
+    f.script.inputs << QStringLiteral("30") << QStringLiteral("20") << QStringLiteral("40");
+    f.create();
+    f.window->FormActivate();
+    const double after = tickRunMm("after a restart");
+    QVERIFY2(std::abs(after - expected527) <= 1, qPrintable(QString::number(after)));
 }
 
 QTEST_MAIN(TestCalibration)

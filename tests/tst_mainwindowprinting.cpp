@@ -2,14 +2,21 @@
 #include "WindowFixture.h"
 #include "print/ImagePrinting.h"
 #include "print/TablePrintout.h"
+#include "app/Settings.h"
+#include "base/FileBytes.h"
+#include "base/ProfileFile.h"
+#include "base/NumberRules.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QFileInfo>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <numbers>
 
 // The main window's prints: the strip or the survey frame at the calibrated scale, and the
 // click table's data from the grid's pop-up menu, printed to PDF files read back with poppler.
@@ -68,6 +75,10 @@ private slots:
     void stripAtScale_data();
     void stripAtScale();
     void surveyFrameTickRun();
+    void calibrationFromSettings_data();
+    void landscapeWhenItFits_data();
+    void landscapeWhenItFits();
+    void calibrationFromSettings();
     void refusals_data();
     void refusals();
 
@@ -157,6 +168,110 @@ void TestMainPrinting::surveyFrameTickRun() {
     const int run = runs.last().first - runs.first().first;
     qInfo("survey frame tick run: %d device pixels (937 x %.5f = %.1f)", run, kCalibrated, 937 * kCalibrated);
     QVERIFY2(std::abs(run - 937 * kCalibrated) <= 1, qPrintable(QString::number(run)));
+}
+
+void TestMainPrinting::calibrationFromSettings_data() {
+    QTest::addColumn<QString>("circumference"); // CirconferenceCalibration, "" for none
+    QTest::addColumn<QString>("diameter");       // the drum printed
+    QTest::addColumn<double>("scale");          // expected tick run ÷ (937 × stored coefficient)
+
+    const double c30 = 30 * std::numbers::pi;
+    // A file of an earlier version: the stored coefficient prints unchanged on every drum.
+    QTest::newRow("no circumference, 30 mm") << QString() << "30" << 1.0;
+    QTest::newRow("no circumference, 40 mm") << QString() << "40" << 1.0;
+    // Recorded on the 30 mm drum: scaled to the drum printed.
+    QTest::newRow("30 mm recorded, 30 mm") << "94.2477796076938" << "30" << 1.0;
+    QTest::newRow("30 mm recorded, 52.7 mm") << "94.2477796076938" << "52.7" << 52.7 * std::numbers::pi / c30;
+    QTest::newRow("30 mm recorded with a comma, 40 mm") << "94,2477796076938" << "40" << 40 * std::numbers::pi / c30;
+    // Not a positive number: said at start, and nothing is scaled.
+    QTest::newRow("unreadable circumference") << "abc" << "40" << 1.0;
+}
+
+void TestMainPrinting::calibrationFromSettings() {
+    QFETCH(QString, circumference);
+    QFETCH(QString, diameter);
+    QFETCH(double, scale);
+
+    Printing f;
+    f.window.reset();
+    QByteArray bytes = FileBytes::read(settingsFilePath(f.appDir()), kMaxSettingsFileBytes);
+    bytes = ProfileFile::writeValue(bytes, QStringLiteral("CalibrationImpression"),
+                                    QStringLiteral("CoefficientCalibrationEnCours"), QStringLiteral("1.39008524495124"));
+    if (!circumference.isEmpty())
+        bytes = ProfileFile::writeValue(bytes, QStringLiteral("CalibrationImpression"),
+                                        QStringLiteral("CirconferenceCalibration"), circumference);
+    FileBytes::writeSafely(settingsFilePath(f.appDir()), bytes);
+    f.script.asked.clear();
+    f.start(diameter);
+    QCOMPARE(f.script.errors().size(), circumference == QLatin1String("abc") ? 1 : 0);
+    f.script.asked.clear();
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    const int height = f.ima()->picture().height();
+    const QString file = f.printStrip(QStringLiteral("frame"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    const double coefficient = kCalibrated * scale;
+    const QImage page = renderPdfColour(file, kDpi);
+    const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
+    const auto runs = inkRuns(page, area.top() + int(height * 0.4 * coefficient));
+    QVERIFY(runs.size() >= 41);
+    const int run = runs.last().first - runs.first().first;
+    QVERIFY2(std::abs(run - 937 * coefficient) <= 1, qPrintable(QString::number(run)));
+    // The file keeps what it held: an earlier version's file gains no key.
+    f.window.reset();
+    const QString stored = ProfileFile::readString(settingsFilePath(f.appDir()), QStringLiteral("CalibrationImpression"),
+                                                   QStringLiteral("CirconferenceCalibration"));
+    QCOMPARE(stored.isEmpty(), circumference.isEmpty());
+}
+
+void TestMainPrinting::landscapeWhenItFits_data() {
+    QTest::addColumn<int>("answer"); // 0 landscape, 1 anyway in portrait, 2 no
+    QTest::newRow("landscape") << 0;
+    QTest::newRow("print anyway") << 1;
+    QTest::newRow("no") << 2;
+}
+
+void TestMainPrinting::landscapeWhenItFits() {
+    QFETCH(int, answer);
+
+    // A 70 mm drum, calibrated on a 30 mm one: the survey frame is 229 mm long at true size, too
+    // long for A4 in portrait, within it in landscape.
+    Printing f;
+    QPrinter& device = f.printer.printer();
+    QVERIFY(device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                             QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter)));
+    // True size at the PDF's resolution, found on the 30 mm drum: its tick run of 937 pixels
+    // prints 94.25 mm long.
+    const double at30 = 30 * std::numbers::pi * kDpi / 25.4 / 937;
+    f.state.Calibration.set({.coefficient = at30, .circumference = 30 * std::numbers::pi});
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("70"));
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    const int height = f.ima()->picture().height();
+    f.script.choices.enqueue(answer);
+    const QString file = f.printStrip(QStringLiteral("frame"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    const auto asked = f.script.ofKind(QStringLiteral("choice"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().initial.toStringList().first(), QStringLiteral("Imprimer en paysage"));
+    QVERIFY(asked.first().prompt.contains(QStringLiteral("paysage")));
+    QVERIFY(f.script.ofKind(QStringLiteral("question")).isEmpty());
+    if (answer == 2) {
+        QVERIFY(!QFileInfo::exists(file));
+        return;
+    }
+    QCOMPARE(device.pageLayout().orientation(), answer == 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QImage page = renderPdfColour(file, kDpi);
+    QCOMPARE(page.width() > page.height(), answer == 0);
+    if (answer != 0)
+        return;
+    const double coefficient = at30 * 70.0 / 30.0;
+    const QRect area = device.pageLayout().paintRectPixels(kDpi);
+    const auto runs = inkRuns(page, area.top() + int(height * 0.4 * coefficient));
+    QVERIFY(runs.size() >= 41);
+    const int run = runs.last().first - runs.first().first;
+    qInfo("70 mm survey frame in landscape: tick run %d device pixels, %.3f mm", run, run * 25.4 / kDpi);
+    QVERIFY2(std::abs(run - 70 * std::numbers::pi * kDpi / 25.4) <= 1, qPrintable(QString::number(run)));
 }
 
 void TestMainPrinting::refusals_data() {

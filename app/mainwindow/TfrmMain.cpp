@@ -631,7 +631,8 @@ void TfrmMain::FormCreate() {
     if (loaded.lastFile)
         setCurrentFile(*loaded.lastFile, false); // shown by the activation
     m_state.Calibration.set({loaded.calibrationCoefficient, loaded.calibrationCoefficientText,
-                             loaded.lastFullCalibrationText});
+                             loaded.lastFullCalibrationText, loaded.calibrationCircumference,
+                             loaded.calibrationCircumferenceText});
     // The widths read show from now on, whatever the activation does later.
     if (loaded.horizontalLineWidth)
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
@@ -758,6 +759,7 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.lastFile = m_doc.currentFilePath();
     s.lastFullCalibrationText = m_state.Calibration.lastFullText();
     s.calibrationCoefficientText = m_state.Calibration.coefficientText();
+    s.calibrationCircumferenceText = m_state.Calibration.circumferenceText();
     return s;
 }
 

@@ -17,7 +17,9 @@ void TfrmMain::btnImprimerClick() {
     const StripScene scene = m_pictureScene;
     const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
-    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(), m_state.Calibration.coefficient(),
+    // The calibration scaled to the drum drawn: every tick run has the same length in pixels.
+    const double coefficient = m_state.Calibration.coefficientFor(m_doc.geometry().turretCircumference);
+    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(), coefficient,
                       [&scene, frame](QPainter& painter, double) {
                           if (frame)
                               paintSurveyFrame(painter, scene, 1.0);
