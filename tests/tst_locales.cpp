@@ -102,6 +102,7 @@ void TestLocales::calibrationSavedAndRestarted() {
                          ->text()
                          .endsWith(u" maintenant 120"_s + sep + u"95 mm :"_s),
                      qPrintable(cal.c<QLabel>("lblVerificationCalibration")->text()));
+            cal.c<QComboBox>("cbxZoom")->setCurrentIndex(0); // "1x"
             cal.c<QLineEdit>("edtLongueurMesuree")->setText(u"118,5"_s);
             cal.c<QPushButton>("btnCalibrer")->click();
             QCOMPARE(cal.c<QLabel>("sttCoefCalibrationCalculee")->text(), u"1"_s + sep + u"02068622078656"_s);
@@ -165,6 +166,7 @@ void TestLocales::unreadableStoredCoefficient() {
     f.script.asked.clear();
     WithCalibration cal(f);
     QVERIFY(cal.open([&] {
+        cal.c<QComboBox>("cbxZoom")->setCurrentIndex(0); // "1x"
         cal.c<QLineEdit>("edtLongueurMesuree")->setText(u"67,8"_s);
         cal.c<QPushButton>("btnCalibrer")->click();
         cal.c<QPushButton>("btnEnregistrer")->click();

@@ -159,8 +159,9 @@ void TestPrintJobs::scaledPrintToFile_data() {
     // A4 at 1200 dpi: the strip fits up to a coefficient of about 10.
     QTest::newRow("cancelled") << false << kCalibrated << QList<bool>{} << false << false;
     QTest::newRow("fits") << true << kCalibrated << QList<bool>{} << false << true;
-    QTest::newRow("too large, not printed") << true << 12.0 << QList<bool>{false} << true << false;
-    QTest::newRow("too large, printed anyway") << true << 12.0 << QList<bool>{true} << true << true;
+    // Wider than the page even in landscape, so that the plain question is asked.
+    QTest::newRow("too large, not printed") << true << 16.0 << QList<bool>{false} << true << false;
+    QTest::newRow("too large, printed anyway") << true << 16.0 << QList<bool>{true} << true << true;
 }
 
 void TestPrintJobs::scaledPrintToFile() {
@@ -376,7 +377,8 @@ void TestPrintJobs::refusalAfterTheCheckReported() {
     ProgramPrinter printer;
     QString message = QStringLiteral("(no failure)");
     try {
-        PrintImageAtScale(nullptr, printer, framedPicture(), 12.0);
+        // Wider than the page even in landscape: the plain question is asked.
+        PrintImageAtScale(nullptr, printer, framedPicture(), 16.0);
     } catch (const Failure& failure) {
         message = failure.message();
     }
