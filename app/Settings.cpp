@@ -198,6 +198,18 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     if (!coefficient.isEmpty())
         coefficient = NumberRules::NormaliseDecimal(coefficient);
     out.calibrationCoefficientText = coefficient;
+    // A calibration value that can't be used is said after the first failure, if any: it matters
+    // for printing whatever else went wrong.
+    const auto alsoSay = [&firstFailure](const Failure& failure) {
+        if (!firstFailure) {
+            firstFailure = failure;
+            return;
+        }
+        QString both = firstFailure->message();
+        if (!both.endsWith(u'.'))
+            both += u'.';
+        firstFailure = Failure(both + u"\n\n"_s + failure.message());
+    };
     // A stored coefficient that is not a number leaves the coefficient unset (no value is
     // guessed) and says how to replace it; printing refuses with the same advice meanwhile.
     double value = 0.0;
@@ -206,15 +218,7 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
             out.calibrationCoefficient = value;
         } else {
             // Named as the file holds it, so that the user recognises it.
-            const Failure unreadable = CalibrationValues::unreadableStoredText(values.at(CoefficientCalibrationEnCours));
-            if (firstFailure) {
-                QString both = firstFailure->message();
-                if (!both.endsWith(u'.'))
-                    both += u'.';
-                firstFailure = Failure(both + u"\n\n"_s + unreadable.message());
-            } else {
-                firstFailure = unreadable;
-            }
+            alsoSay(CalibrationValues::unreadableStoredText(values.at(CoefficientCalibrationEnCours)));
         }
     }
     // The circumference of the calibration: absent or empty in files of earlier versions, which
@@ -234,14 +238,7 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
                 u"utilisé tel quel, quel que soit le diamètre. Calibrez l'imprimante à nouveau avec le "
                 u"menu \"Fichier > Calibrer impression...\" et enregistrez la calibration."_s
                     .arg(values.at(CirconferenceCalibration).left(60)));
-            if (firstFailure) {
-                QString both = firstFailure->message();
-                if (!both.endsWith(u'.'))
-                    both += u'.';
-                firstFailure = Failure(both + u"\n\n"_s + unreadable.message());
-            } else {
-                firstFailure = unreadable;
-            }
+            alsoSay(unreadable);
         }
     }
     if (firstFailure)
