@@ -1,10 +1,12 @@
 #include "gui/ClickTable.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +30,61 @@ public:
             emit const_cast<CellDelegate*>(this)->commitData(editor);
         });
         return editor;
+    }
+
+    // Keys that move between cells, taken before the editor and the standard item-view handling:
+    // the arrows leave the cell when its text is selected whole or the caret is at its end in
+    // that direction, Enter goes on to the next cell, Tab and Shift+Tab walk the distance cells
+    // and leave the table at either end.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (edit && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            const bool whole = !edit->text().isEmpty() && edit->selectedText() == edit->text();
+            const bool caretOnly = !edit->hasSelectedText();
+            switch (key->key()) {
+            case Qt::Key_Left:
+                if (mods == Qt::NoModifier && (whole || (caretOnly && edit->cursorPosition() == 0))) {
+                    m_table->moveBy(-1, 0);
+                    return true;
+                }
+                break;
+            case Qt::Key_Right:
+                if (mods == Qt::NoModifier &&
+                    (whole || (caretOnly && edit->cursorPosition() == edit->text().size()))) {
+                    m_table->moveBy(+1, 0);
+                    return true;
+                }
+                break;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                if (mods == Qt::NoModifier) {
+                    m_table->moveBy(0, key->key() == Qt::Key_Up ? -1 : +1);
+                    return true;
+                }
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (mods == Qt::NoModifier) {
+                    m_table->moveToNeighbour(true);
+                    return true;
+                }
+                break;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                    const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+                    if (!m_table->moveToNeighbour(forward))
+                        m_table->leave(forward);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
@@ -107,8 +164,111 @@ QString ClickTable::cell(int col, int row) const {
 
 void ClickTable::setCell(int col, int row, const QString& text) {
     QTableWidgetItem* it = itemAt(col, row, !text.isEmpty());
-    if (it && it->text() != text)
+    if (it && it->text() != text) {
         it->setText(row == 0 || col == 0 ? text : singleLine(text));
+        if (row == 0 && col > 0)
+            keepClickZeroInView();
+    }
+}
+
+bool ClickTable::moveBy(int columns, int rows) {
+    const int col = currentColumn() + columns;
+    const int row = currentRow() + rows;
+    if (currentColumn() < 0 || row < 1 || row >= kRows || col < 0 || col >= columnCount())
+        return false;
+    setCurrentCell(row, col);
+    return true;
+}
+
+bool ClickTable::moveToNeighbour(bool forward) {
+    const int columns = columnCount();
+    if (columns == 0)
+        return false;
+    int row = currentRow();
+    int col = currentColumn();
+    if (row < 1 || col < 0) {
+        // From the heading row or from nowhere: the first distance cell of the column.
+        if (!forward || row >= kRows)
+            return false;
+        setCurrentCell(1, std::max(col, 0));
+        return true;
+    }
+    col += forward ? 1 : -1;
+    if (col >= columns) {
+        col = 0;
+        ++row;
+    } else if (col < 0) {
+        col = columns - 1;
+        --row;
+    }
+    if (row < 1 || row >= kRows)
+        return false;
+    setCurrentCell(row, col);
+    return true;
+}
+
+void ClickTable::leave(bool forward) {
+    // The cell editor is closed first (its text is already in the cell), so that the focus
+    // chain is walked from the table itself.
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (QApplication::focusWidget() != this)
+        setFocus(Qt::OtherFocusReason);
+    QWidget::focusNextPrevChild(forward);
+}
+
+bool ClickTable::focusNextPrevChild(bool next) {
+    // Tab on the table itself (no cell editor open): the same walk as from a cell.
+    if (isVisible() && isEnabled()) {
+        if (!moveToNeighbour(next))
+            leave(next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void ClickTable::focusInEvent(QFocusEvent* event) {
+    QTableWidget::focusInEvent(event);
+    // Reached by Tab, the table starts at its first distance cell; by Shift+Tab, at its last.
+    const int columns = columnCount();
+    if (columns == 0)
+        return;
+    if (event->reason() == Qt::TabFocusReason)
+        setCurrentCell(1, 0);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        setCurrentCell(kRows - 1, columns - 1);
+    else
+        return;
+    // The cell may have been the current one already, its editor closed when the table was left.
+    if (!indexWidget(currentIndex()))
+        edit(currentIndex());
+}
+
+void ClickTable::showEvent(QShowEvent* event) {
+    QTableWidget::showEvent(event);
+    keepClickZeroInView();
+}
+
+void ClickTable::keepClickZeroInView() {
+    if (m_clickZeroPending)
+        return;
+    m_clickZeroPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_clickZeroPending = false;
+        showClickZero();
+    });
+}
+
+void ClickTable::showClickZero() {
+    for (int c = 0; c < columnCount(); ++c) {
+        QTableWidgetItem* it = item(0, c);
+        if (it && it->text() == QLatin1String("0")) {
+            scrollToItem(it, QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
 }
 
 QString ClickTable::singleLine(const QString& text) {

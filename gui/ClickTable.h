@@ -27,6 +27,18 @@ public:
     // The text a cell may hold: one line (line breaks become blanks).
     static QString singleLine(const QString& text);
 
+    // Moves the current cell among the distance cells (rows 1 to 3): by `columns` along the row
+    // and `rows` across, staying inside the distance rows. Returns false when there is no such
+    // cell.
+    bool moveBy(int columns, int rows);
+    // The next (or previous) distance cell in reading order: left to right, then the next row.
+    // Returns false, moving nothing, past the last (or before the first) one.
+    bool moveToNeighbour(bool forward);
+    // Gives the focus to the control after (or before) the table.
+    void leave(bool forward);
+    // Scrolls the click columns so that the one numbered 0 shows.
+    void showClickZero();
+
 signals:
     // A key was released while the table or its cell editor had the focus.
     void keyReleased();
@@ -34,7 +46,13 @@ signals:
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTableWidgetItem* itemAt(int col, int row, bool create);
+    // Shows click 0 once the pending changes of the numbering are done.
+    void keepClickZeroInView();
+    bool m_clickZeroPending = false;
 };
