@@ -39,8 +39,17 @@ public:
     // Scrolls the click columns so that the one numbered 0 shows.
     void showClickZero();
 
+    // What assistive technology calls a row: "Clic" for the numbers, then "Distance ligne du
+    // haut", "... du milieu" and "... du bas" (the table itself shows "Distance" three times).
+    static QString rowName(int row);
+    // A distance cell (table row and column, the heading column not counted) set by assistive
+    // technology: the cell changes as if typed, and the table reports a finished entry as a key
+    // release does.
+    void setCellFromOutside(int row, int column, const QString& text);
+
 signals:
-    // A key was released while the table or its cell editor had the focus.
+    // A key was released while the table or its cell editor had the focus, or assistive
+    // technology changed a cell (an entry finished, as a key release ends typing).
     void keyReleased();
 
 protected:

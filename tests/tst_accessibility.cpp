@@ -45,6 +45,8 @@ private slots:
     void staticTextsReadTheirValues_data();
     void staticTextsReadTheirValues();
     void swatchesDescribeTheirColour();
+    void tableHeadings();
+    void tableCellsAreEditableText();
 };
 
 void TestAccessibility::checkBoxesToggledFromOutside() {
@@ -177,6 +179,73 @@ void TestAccessibility::swatchesDescribeTheirColour() {
     f.script.colours << QColor(255, 255, 255);
     control<QPushButton>(w, "btnCoulHaut")->click();
     QCOMPARE(iface->text(QAccessible::Description), u"blanc (rouge 255, vert 255, bleu 255)"_s);
+}
+
+void TestAccessibility::tableHeadings() {
+    ShownWindow f;
+    auto* table = control<ClickTable>(*f.w, "SG");
+    QAccessibleInterface* iface = accessible(table);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = iface->tableInterface();
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->columnCount(), 40);
+    // "Vers la gauche": the click numbers run 39 down to 0, and the headings read as shown.
+    QCOMPARE(grid->columnDescription(0), u"39"_s);
+    QCOMPARE(grid->columnDescription(39), u"0"_s);
+    const QStringList rows{u"Clic"_s, u"Distance ligne du haut"_s, u"Distance ligne du milieu"_s,
+                           u"Distance ligne du bas"_s};
+    for (int r = 0; r < 4; ++r) {
+        QCOMPARE(grid->rowDescription(r), rows.at(r));
+        QAccessibleTableCellInterface* cell = grid->cellAt(r, 39)->tableCellInterface();
+        QVERIFY(cell);
+        QCOMPARE(cell->rowHeaderCells().value(0)->text(QAccessible::Name), rows.at(r));
+        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), u"0"_s);
+        QCOMPARE(cell->rowIndex(), r);
+        QCOMPARE(cell->columnIndex(), 39);
+        // The headings on screen stay as they were.
+        QCOMPARE(table->cell(0, r), r == 0 ? u"Clic"_s : u"Distance"_s);
+    }
+    // The children are numbered as the table's focus events number them: each row's heading,
+    // then its cells.
+    QAccessibleInterface* cell = grid->cellAt(2, 5);
+    QCOMPARE(iface->indexOfChild(cell), 2 * 41 + 5 + 1);
+    QCOMPARE(iface->child(2 * 41 + 5 + 1), cell);
+    QCOMPARE(iface->child(2 * 41)->text(QAccessible::Name), u"Distance ligne du milieu"_s);
+    QCOMPARE(iface->child(2 * 41)->role(), QAccessible::RowHeader);
+    // The click numbers read, but are not for editing.
+    QAccessibleInterface* number = grid->cellAt(0, 5);
+    QCOMPARE(number->textInterface()->text(0, -1), u"34"_s);
+    QVERIFY(!number->editableTextInterface());
+    QVERIFY(number->state().readOnly);
+}
+
+void TestAccessibility::tableCellsAreEditableText() {
+    ShownWindow f;
+    TfrmMain& w = *f.w;
+    QAccessibleInterface* cell = accessible(control<ClickTable>(w, "SG"))->tableInterface()->cellAt(1, 39);
+    QVERIFY(cell->state().editable);
+    QAccessibleEditableTextInterface* editable = cell->editableTextInterface();
+    QAccessibleTextInterface* text = cell->textInterface();
+    QVERIFY(editable && text);
+    const QImage blank = f.picture();
+
+    // Written as if typed: the document takes it and the strip is redrawn with the distance.
+    editable->insertText(0, u"100"_s);
+    QCOMPARE(w.document().cell(40, 1), u"100"_s);
+    QCOMPARE(text->text(0, text->characterCount()), u"100"_s);
+    QCOMPARE(cell->text(QAccessible::Name), u"100"_s);
+    const QImage written = f.picture();
+    QVERIFY(written != blank);
+    editable->replaceText(1, 3, u"50h"_s);
+    QCOMPARE(w.document().cell(40, 1), u"150h"_s);
+    // A line break cannot get into a cell.
+    editable->insertText(4, u"\n2"_s);
+    QCOMPARE(w.document().cell(40, 1), u"150h 2"_s);
+    editable->deleteText(0, 6);
+    QCOMPARE(w.document().cell(40, 1), QString());
+    QCOMPARE(f.picture(), blank);
+    QVERIFY(f.script.errors().isEmpty());
 }
 
 QTEST_MAIN(TestAccessibility)
