@@ -44,6 +44,7 @@ private slots:
     void upDownValue();
     void staticTextsReadTheirValues_data();
     void staticTextsReadTheirValues();
+    void staticTextAnnouncesChanges();
     void swatchesDescribeTheirColour();
     void tableHeadings();
     void tableCellsAreEditableText();
@@ -166,6 +167,57 @@ void TestAccessibility::staticTextsReadTheirValues() {
     QAccessibleInterface* iface = accessible(w.findChild<StaticText*>(name));
     QCOMPARE(iface->text(QAccessible::Name), accessibleName);
     QCOMPARE(iface->text(QAccessible::Value), value);
+    // What an AT-SPI screen reader gets: the description and the text.
+    QCOMPARE(iface->text(QAccessible::Description), value);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), value.size());
+    QCOMPARE(text->text(0, -1), value);
+    QVERIFY(!iface->editableTextInterface());
+}
+
+namespace {
+// The accessibility events sent while it lives, by type, for one object.
+struct EventRecorder {
+    static inline QObject* watched = nullptr;
+    static inline QList<QAccessible::Event> seen;
+    static void record(QAccessibleEvent* event) {
+        if (event->object() == watched)
+            seen << event->type();
+    }
+    QAccessible::UpdateHandler previous;
+    explicit EventRecorder(QObject* object) {
+        watched = object;
+        seen.clear();
+        previous = QAccessible::installUpdateHandler(record);
+    }
+    ~EventRecorder() {
+        QAccessible::installUpdateHandler(previous);
+        watched = nullptr;
+    }
+};
+} // namespace
+
+void TestAccessibility::staticTextAnnouncesChanges() {
+    QWidget window;
+    auto* caption = new QLabel(u"Nom de la police"_s, &window);
+    auto* shown = new StaticText(u"Arial"_s, &window);
+    caption->setBuddy(shown);
+    // Events go out only through a platform with an accessibility bridge (xcb, not offscreen).
+    if (!QAccessible::isActive())
+        QSKIP("no accessibility bridge on this platform");
+    EventRecorder events(shown);
+    shown->setText(u"Courier New"_s);
+    QVERIFY(events.seen.contains(QAccessible::TextUpdated));
+    QVERIFY(events.seen.contains(QAccessible::DescriptionChanged));
+    QVERIFY(events.seen.contains(QAccessible::ValueChanged));
+    QAccessibleInterface* iface = accessible(shown);
+    QCOMPARE(iface->text(QAccessible::Name), u"Nom de la police"_s);
+    QCOMPARE(iface->text(QAccessible::Description), u"Courier New"_s);
+    // The same text again announces nothing.
+    events.seen.clear();
+    shown->setText(u"Courier New"_s);
+    QVERIFY(events.seen.isEmpty());
 }
 
 void TestAccessibility::swatchesDescribeTheirColour() {
