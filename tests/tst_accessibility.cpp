@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMenu>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,8 @@ private slots:
     void staticTextAnnouncesChanges();
     void swatchesDescribeTheirColour();
     void tableHeadings();
+    void menuMnemonics();
+    void stripAreaDescribesTheStrip();
     void tableCellsAreEditableText();
 };
 
@@ -298,6 +302,55 @@ void TestAccessibility::tableCellsAreEditableText() {
     QCOMPARE(w.document().cell(40, 1), QString());
     QCOMPARE(f.picture(), blank);
     QVERIFY(f.script.errors().isEmpty());
+}
+
+void TestAccessibility::menuMnemonics() {
+    WindowFixture f;
+    TfrmMain& w = f.create();
+    const auto mnemonic = [](const QString& caption) {
+        const qsizetype at = caption.indexOf(u'&');
+        return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toLower() : QChar();
+    };
+    // The menus' Alt keys and the buttons' Alt keys of the window, each a letter of its own.
+    QStringList windowKeys;
+    for (const QPushButton* b : w.findChildren<QPushButton*>()) {
+        if (b->text().contains(u'&'))
+            windowKeys << mnemonic(b->text());
+    }
+    const QList<QMenu*> menus{control<QMenu>(w, "mnuFichier"), control<QMenu>(w, "mnuInfo")};
+    QCOMPARE(menus.at(0)->title(), u"&Fichier"_s);
+    for (QMenu* menu : menus) {
+        const QChar key = mnemonic(menu->title());
+        QVERIFY2(!key.isNull(), qPrintable(menu->title()));
+        QVERIFY2(!windowKeys.contains(key), qPrintable(menu->title()));
+        windowKeys << key;
+        // Inside the menu, every entry has a letter and no two share one.
+        QStringList entryKeys;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QChar entryKey = mnemonic(action->text());
+            QVERIFY2(!entryKey.isNull(), qPrintable(action->text()));
+            QVERIFY2(!entryKeys.contains(entryKey), qPrintable(action->text()));
+            entryKeys << entryKey;
+        }
+    }
+}
+
+void TestAccessibility::stripAreaDescribesTheStrip() {
+    WindowFixture f;
+    TfrmMain& w = f.start(u"30"_s, u"20"_s, u"40"_s);
+    QAccessibleInterface* area = accessible(control<QScrollArea>(w, "Bevel1"));
+    QCOMPARE(area->text(QAccessible::Name), u"Bande étalonnée"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
+    auto* table = control<ClickTable>(w, "SG");
+    table->setCell(40, 1, u"100"_s);
+    table->setCell(39, 3, u"150b"_s);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    QCOMPARE(area->text(QAccessible::Description), u"40 clics par tour, diamètre 30 mm, 2 distance(s)"_s);
+    // A changed parameter blanks the strip, and the description says so.
+    control<QLineEdit>(w, "edtDiametre")->setText(u"31"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
 }
 
 QTEST_MAIN(TestAccessibility)
