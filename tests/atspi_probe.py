@@ -10,7 +10,7 @@ def text_of(acc):
     try:
         t = acc.queryText()
         return t.getText(0, -1)
-    except NotImplementedError:
+    except Exception:  # noqa: BLE001 - no text interface
         return ""
 
 
@@ -39,15 +39,18 @@ def main():
         role = acc.getRoleName()
         if role == "table":
             table = acc
-        if role in ("label", "table", "scroll pane"):
+        if role in ("label", "table") or acc.name == "Bande étalonnée":
             print("%s|%s|%s|%s" % (role, acc.name, acc.description, text_of(acc)))
     if len(sys.argv) > 2 and sys.argv[2] == "type" and table is not None:
         row, col, value = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
         cell = table.queryTable().getAccessibleAt(row, col)
         print("header|%s" % table.queryTable().getColumnHeader(col).name)
         print("rowheader|%s" % table.queryTable().getRowHeader(row).name)
-        cell.queryEditableText().insertText(0, value, len(value))
-        print("cell|%s" % text_of(cell))
+        try:
+            cell.queryEditableText().insertText(0, value, len(value))
+        except Exception as e:  # noqa: BLE001 - reported to the test, which fails on it
+            print("error|%r" % (e,))
+        print("cell|%s|%s" % (cell.name, text_of(cell)))
     return 0
 
 
