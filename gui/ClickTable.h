@@ -27,14 +27,41 @@ public:
     // The text a cell may hold: one line (line breaks become blanks).
     static QString singleLine(const QString& text);
 
+    // Moves the current cell among the distance cells (rows 1 to 3): by `columns` along the row
+    // and `rows` across, staying inside the distance rows. Returns false when there is no such
+    // cell.
+    bool moveBy(int columns, int rows);
+    // The next (or previous) distance cell in reading order: left to right, then the next row.
+    // Returns false, moving nothing, past the last (or before the first) one.
+    bool moveToNeighbour(bool forward);
+    // Gives the focus to the control after (or before) the table.
+    void leave(bool forward);
+    // Scrolls the click columns so that the one numbered 0 shows.
+    void showClickZero();
+
+    // What assistive technology calls a row: "Clic" for the numbers, then "Distance ligne du
+    // haut", "... du milieu" and "... du bas" (the table itself shows "Distance" three times).
+    static QString rowName(int row);
+    // A distance cell (table row and column, the heading column not counted) set by assistive
+    // technology: the cell changes as if typed, and the table reports a finished entry as a key
+    // release does.
+    void setCellFromOutside(int row, int column, const QString& text);
+
 signals:
-    // A key was released while the table or its cell editor had the focus.
+    // A key was released while the table or its cell editor had the focus, or assistive
+    // technology changed a cell (an entry finished, as a key release ends typing).
     void keyReleased();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTableWidgetItem* itemAt(int col, int row, bool create);
+    // Shows click 0 once the pending changes of the numbering are done.
+    void keepClickZeroInView();
+    bool m_clickZeroPending = false;
 };

@@ -77,13 +77,21 @@ QString captionOf(const QLabel* label) {
     return caption.trimmed();
 }
 
-// Static texts: named by their label, their text is their value.
-class AccessibleStaticText : public QAccessibleWidget {
+// Static texts: named by their label; their text is their value and their description, and is
+// offered through the text interface.
+class AccessibleStaticText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleStaticText(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text t) const override {
-        auto* label = static_cast<QLabel*>(widget());
-        if (t == QAccessible::Value)
+        QLabel* label = this->label();
+        if (t == QAccessible::Value || t == QAccessible::Description)
             return label->text();
         if (t == QAccessible::Name) {
             if (!label->accessibleName().isEmpty())
@@ -93,6 +101,31 @@ public:
             return label->text();
         }
         return QAccessibleWidget::text(t);
+    }
+
+    // Read-only text: no caret and no selection.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = label()->text();
+        if (endOffset < 0 || endOffset > all.size()) // -1: to the end
+            endOffset = int(all.size());
+        if (startOffset < 0 || endOffset < startOffset)
+            return QString();
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(label()->text().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return QString();
     }
 };
 
@@ -197,6 +230,19 @@ StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, pare
     setMinimumWidth(32);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void StaticText::setText(const QString& text) {
+    const QString before = QLabel::text();
+    if (before == text)
+        return;
+    QLabel::setText(text);
+    QAccessibleTextUpdateEvent update(this, 0, before, text);
+    QAccessible::updateAccessibility(&update);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleValueChangeEvent value(this, text);
+    QAccessible::updateAccessibility(&value);
 }
 
 UpDown::UpDown(int minimum, int maximum, QWidget* parent)

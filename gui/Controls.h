@@ -32,11 +32,15 @@ private:
 };
 
 // A sunken static text. Assistive technology reads the caption of the label that names it
-// (the label whose buddy it is), or its accessible name, as its name, and its text as its value.
+// (the label whose buddy it is), or its accessible name, as its name, and its text as its value,
+// its description and its (read-only) text, so that a screen reader reached through AT-SPI, which
+// does not pass on the value of a static text, reads it too.
 class StaticText : public QLabel {
     Q_OBJECT
 public:
     explicit StaticText(const QString& text = QString(), QWidget* parent = nullptr);
+    // Shows a new text and tells assistive technology that the value changed.
+    void setText(const QString& text);
 };
 
 // Vertical up-down buttons with a position in a range, no wrap-around and no buddy control.

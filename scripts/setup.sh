@@ -6,7 +6,8 @@ packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-translations
           libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils
           pkg-config libqpdf-dev desktop-file-utils appstream dpkg-dev lintian
           xdg-utils shared-mime-info libfile-mimeinfo-perl
-          cups cups-client cups-filters ghostscript libcups2-dev locales python3)
+          cups cups-client cups-filters ghostscript libcups2-dev locales python3
+          at-spi2-core python3-pyatspi dbus-x11)
 
 missing=()
 for p in "${packages[@]}"; do

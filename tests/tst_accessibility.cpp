@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMenu>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +46,12 @@ private slots:
     void upDownValue();
     void staticTextsReadTheirValues_data();
     void staticTextsReadTheirValues();
+    void staticTextAnnouncesChanges();
     void swatchesDescribeTheirColour();
+    void tableHeadings();
+    void menuMnemonics();
+    void stripAreaDescribesTheStrip();
+    void tableCellsAreEditableText();
 };
 
 void TestAccessibility::checkBoxesToggledFromOutside() {
@@ -164,6 +171,57 @@ void TestAccessibility::staticTextsReadTheirValues() {
     QAccessibleInterface* iface = accessible(w.findChild<StaticText*>(name));
     QCOMPARE(iface->text(QAccessible::Name), accessibleName);
     QCOMPARE(iface->text(QAccessible::Value), value);
+    // What an AT-SPI screen reader gets: the description and the text.
+    QCOMPARE(iface->text(QAccessible::Description), value);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), value.size());
+    QCOMPARE(text->text(0, -1), value);
+    QVERIFY(!iface->editableTextInterface());
+}
+
+namespace {
+// The accessibility events sent while it lives, by type, for one object.
+struct EventRecorder {
+    static inline QObject* watched = nullptr;
+    static inline QList<QAccessible::Event> seen;
+    static void record(QAccessibleEvent* event) {
+        if (event->object() == watched)
+            seen << event->type();
+    }
+    QAccessible::UpdateHandler previous;
+    explicit EventRecorder(QObject* object) {
+        watched = object;
+        seen.clear();
+        previous = QAccessible::installUpdateHandler(record);
+    }
+    ~EventRecorder() {
+        QAccessible::installUpdateHandler(previous);
+        watched = nullptr;
+    }
+};
+} // namespace
+
+void TestAccessibility::staticTextAnnouncesChanges() {
+    QWidget window;
+    auto* caption = new QLabel(u"Nom de la police"_s, &window);
+    auto* shown = new StaticText(u"Arial"_s, &window);
+    caption->setBuddy(shown);
+    // Events go out only through a platform with an accessibility bridge (xcb, not offscreen).
+    if (!QAccessible::isActive())
+        QSKIP("no accessibility bridge on this platform");
+    EventRecorder events(shown);
+    shown->setText(u"Courier New"_s);
+    QVERIFY(events.seen.contains(QAccessible::TextUpdated));
+    QVERIFY(events.seen.contains(QAccessible::DescriptionChanged));
+    QVERIFY(events.seen.contains(QAccessible::ValueChanged));
+    QAccessibleInterface* iface = accessible(shown);
+    QCOMPARE(iface->text(QAccessible::Name), u"Nom de la police"_s);
+    QCOMPARE(iface->text(QAccessible::Description), u"Courier New"_s);
+    // The same text again announces nothing.
+    events.seen.clear();
+    shown->setText(u"Courier New"_s);
+    QVERIFY(events.seen.isEmpty());
 }
 
 void TestAccessibility::swatchesDescribeTheirColour() {
@@ -177,6 +235,122 @@ void TestAccessibility::swatchesDescribeTheirColour() {
     f.script.colours << QColor(255, 255, 255);
     control<QPushButton>(w, "btnCoulHaut")->click();
     QCOMPARE(iface->text(QAccessible::Description), u"blanc (rouge 255, vert 255, bleu 255)"_s);
+}
+
+void TestAccessibility::tableHeadings() {
+    ShownWindow f;
+    auto* table = control<ClickTable>(*f.w, "SG");
+    QAccessibleInterface* iface = accessible(table);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = iface->tableInterface();
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->columnCount(), 40);
+    // "Vers la gauche": the click numbers run 39 down to 0, and the headings read as shown.
+    QCOMPARE(grid->columnDescription(0), u"39"_s);
+    QCOMPARE(grid->columnDescription(39), u"0"_s);
+    const QStringList rows{u"Clic"_s, u"Distance ligne du haut"_s, u"Distance ligne du milieu"_s,
+                           u"Distance ligne du bas"_s};
+    for (int r = 0; r < 4; ++r) {
+        QCOMPARE(grid->rowDescription(r), rows.at(r));
+        QAccessibleTableCellInterface* cell = grid->cellAt(r, 39)->tableCellInterface();
+        QVERIFY(cell);
+        QCOMPARE(cell->rowHeaderCells().value(0)->text(QAccessible::Name), rows.at(r));
+        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), u"0"_s);
+        QCOMPARE(cell->rowIndex(), r);
+        QCOMPARE(cell->columnIndex(), 39);
+        // The headings on screen stay as they were.
+        QCOMPARE(table->cell(0, r), r == 0 ? u"Clic"_s : u"Distance"_s);
+    }
+    // The children are numbered as the table's focus events number them: each row's heading,
+    // then its cells.
+    QAccessibleInterface* cell = grid->cellAt(2, 5);
+    QCOMPARE(iface->indexOfChild(cell), 2 * 41 + 5 + 1);
+    QCOMPARE(iface->child(2 * 41 + 5 + 1), cell);
+    QCOMPARE(iface->child(2 * 41)->text(QAccessible::Name), u"Distance ligne du milieu"_s);
+    QCOMPARE(iface->child(2 * 41)->role(), QAccessible::RowHeader);
+    // The click numbers read, but are not for editing.
+    QAccessibleInterface* number = grid->cellAt(0, 5);
+    QCOMPARE(number->textInterface()->text(0, -1), u"34"_s);
+    QVERIFY(!number->editableTextInterface());
+    QVERIFY(number->state().readOnly);
+}
+
+void TestAccessibility::tableCellsAreEditableText() {
+    ShownWindow f;
+    TfrmMain& w = *f.w;
+    QAccessibleInterface* cell = accessible(control<ClickTable>(w, "SG"))->tableInterface()->cellAt(1, 39);
+    QVERIFY(cell->state().editable);
+    QAccessibleEditableTextInterface* editable = cell->editableTextInterface();
+    QAccessibleTextInterface* text = cell->textInterface();
+    QVERIFY(editable && text);
+    const QImage blank = f.picture();
+
+    // Written as if typed: the document takes it and the strip is redrawn with the distance.
+    editable->insertText(0, u"100"_s);
+    QCOMPARE(w.document().cell(40, 1), u"100"_s);
+    QCOMPARE(text->text(0, text->characterCount()), u"100"_s);
+    QCOMPARE(cell->text(QAccessible::Name), u"100"_s);
+    const QImage written = f.picture();
+    QVERIFY(written != blank);
+    editable->replaceText(1, 3, u"50h"_s);
+    QCOMPARE(w.document().cell(40, 1), u"150h"_s);
+    // A line break cannot get into a cell.
+    editable->insertText(4, u"\n2"_s);
+    QCOMPARE(w.document().cell(40, 1), u"150h 2"_s);
+    editable->deleteText(0, 6);
+    QCOMPARE(w.document().cell(40, 1), QString());
+    QCOMPARE(f.picture(), blank);
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+void TestAccessibility::menuMnemonics() {
+    WindowFixture f;
+    TfrmMain& w = f.create();
+    const auto mnemonic = [](const QString& caption) {
+        const qsizetype at = caption.indexOf(u'&');
+        return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toLower() : QChar();
+    };
+    // The menus' Alt keys and the buttons' Alt keys of the window, each a letter of its own.
+    QStringList windowKeys;
+    for (const QPushButton* b : w.findChildren<QPushButton*>()) {
+        if (b->text().contains(u'&'))
+            windowKeys << mnemonic(b->text());
+    }
+    const QList<QMenu*> menus{control<QMenu>(w, "mnuFichier"), control<QMenu>(w, "mnuInfo")};
+    QCOMPARE(menus.at(0)->title(), u"&Fichier"_s);
+    for (QMenu* menu : menus) {
+        const QChar key = mnemonic(menu->title());
+        QVERIFY2(!key.isNull(), qPrintable(menu->title()));
+        QVERIFY2(!windowKeys.contains(key), qPrintable(menu->title()));
+        windowKeys << key;
+        // Inside the menu, every entry has a letter and no two share one.
+        QStringList entryKeys;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QChar entryKey = mnemonic(action->text());
+            QVERIFY2(!entryKey.isNull(), qPrintable(action->text()));
+            QVERIFY2(!entryKeys.contains(entryKey), qPrintable(action->text()));
+            entryKeys << entryKey;
+        }
+    }
+}
+
+void TestAccessibility::stripAreaDescribesTheStrip() {
+    WindowFixture f;
+    TfrmMain& w = f.start(u"30"_s, u"20"_s, u"40"_s);
+    QAccessibleInterface* area = accessible(control<QScrollArea>(w, "Bevel1"));
+    QCOMPARE(area->text(QAccessible::Name), u"Bande étalonnée"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
+    auto* table = control<ClickTable>(w, "SG");
+    table->setCell(40, 1, u"100"_s);
+    table->setCell(39, 3, u"150b"_s);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    QCOMPARE(area->text(QAccessible::Description), u"40 clics par tour, diamètre 30 mm, 2 distance(s)"_s);
+    // A changed parameter blanks the strip, and the description says so.
+    control<QLineEdit>(w, "edtDiametre")->setText(u"31"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
 }
 
 QTEST_MAIN(TestAccessibility)

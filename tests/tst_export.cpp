@@ -27,7 +27,7 @@ void TestExport::entryFollowsCalibration() {
     const QList<QAction*> actions = fichier->actions();
     QCOMPARE(actions.at(0)->objectName(), u"mnuCalibrerImpression"_s);
     QCOMPARE(actions.at(1)->objectName(), u"mnuExporterPdf"_s);
-    QCOMPARE(actions.at(1)->text(), u"Exporter la bande en PDF..."_s);
+    QCOMPARE(actions.at(1)->text().remove(u'&'), u"Exporter la bande en PDF..."_s);
 }
 
 void TestExport::enabledWhileThereIsAPicture() {

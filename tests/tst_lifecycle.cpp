@@ -486,7 +486,8 @@ void TestLifecycle::menuEntries() {
     TfrmMain& w = f.create();
     auto* action = w.findChild<QAction*>(name);
     QVERIFY(action);
-    QCOMPARE(action->text(), caption);
+    // The caption as shown, its mnemonic marker left out.
+    QCOMPARE(action->text().remove(u'&'), caption);
     QCOMPARE(action->shortcut(), shortcut);
     QCOMPARE(action->shortcuts().size(), shortcut.isEmpty() ? 0 : 1);
 }

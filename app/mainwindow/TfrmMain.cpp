@@ -311,7 +311,8 @@ void TfrmMain::buildLayout() {
 
     // ---- The strip ----
     imaFull = named(new StripImage, "imaFull", QStringLiteral("Bande étalonnée"));
-    Bevel1 = named(new QScrollArea, "Bevel1");
+    Bevel1 = named(new QScrollArea, "Bevel1", QStringLiteral("Bande étalonnée"));
+    Bevel1->setAccessibleDescription(QStringLiteral("Pas de bande dessinée"));
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setWidget(imaFull);
     Bevel1->setWidgetResizable(false);
@@ -345,9 +346,11 @@ void TfrmMain::buildLayout() {
 }
 
 void TfrmMain::buildMenu() {
+    // Mnemonics: Alt+F opens "Fichier" and Alt+N "Info" (Alt+I and Alt+M are the window's two
+    // buttons); each entry has its own letter inside its menu.
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
-    QMenu* fichier = bar->addMenu(QStringLiteral("Fichier"));
+    QMenu* fichier = bar->addMenu(QStringLiteral("&Fichier"));
     fichier->setObjectName(QStringLiteral("mnuFichier"));
     auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
         QAction* a = menu->addAction(caption);
@@ -358,24 +361,24 @@ void TfrmMain::buildMenu() {
         return a;
     };
     mnuCalibrerImpression =
-        add(fichier, "mnuCalibrerImpression", QStringLiteral("Calibrer impression..."), {});
+        add(fichier, "mnuCalibrerImpression", QStringLiteral("&Calibrer impression..."), {});
     // The export needs a picture: it is enabled while the strip image holds one.
-    mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("Exporter la bande en PDF..."), {});
+    mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("&Exporter la bande en PDF..."), {});
     mnuExporterPdf->setEnabled(false);
     connect(imaFull, &StripImage::pictureChanged, mnuExporterPdf, &QAction::setEnabled);
     fichier->addSeparator();
-    mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("&Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("&Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuSauvegarder =
-        add(fichier, "mnuSauvegarder", QStringLiteral("Sauvegarder"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuSauvegarderSous = add(fichier, "mnuSauvegarderSous", QStringLiteral("Sauvegarder sous..."), {});
+        add(fichier, "mnuSauvegarder", QStringLiteral("&Sauvegarder"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSauvegarderSous = add(fichier, "mnuSauvegarderSous", QStringLiteral("Sauvegarder so&us..."), {});
     fichier->addSeparator();
-    mnuQuitter = add(fichier, "mnuQuitter", QStringLiteral("Quitter le programme"),
+    mnuQuitter = add(fichier, "mnuQuitter", QStringLiteral("&Quitter le programme"),
                      QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QMenu* info = bar->addMenu(QStringLiteral("Info"));
+    QMenu* info = bar->addMenu(QStringLiteral("I&nfo"));
     info->setObjectName(QStringLiteral("mnuInfo"));
-    mnuAide = add(info, "mnuAide", QStringLiteral("Aide..."), QKeySequence(Qt::Key_F1));
-    mnuAPropos = add(info, "mnuAPropos", QStringLiteral("A propos..."), {});
+    mnuAide = add(info, "mnuAide", QStringLiteral("&Aide..."), QKeySequence(Qt::Key_F1));
+    mnuAPropos = add(info, "mnuAPropos", QStringLiteral("A &propos..."), {});
 }
 
 void TfrmMain::connectReactions() {
@@ -441,6 +444,24 @@ void TfrmMain::connectReactions() {
             connect(table, &ClickTable::keyReleased, this, run);
     }
 
+    // The strip area tells assistive technology what the strip drawn shows.
+    connect(imaFull, &StripImage::pictureChanged, this, [this](bool hasPicture) {
+        int distances = 0;
+        for (int col = 1; col < m_doc.columnCount(); ++col) {
+            for (int row = 1; row <= 3; ++row) {
+                if (!m_doc.cell(col, row).trimmed().isEmpty())
+                    ++distances;
+            }
+        }
+        const QString description =
+            hasPicture ? QStringLiteral("%1 clics par tour, diamètre %2 mm, %3 distance(s)")
+                             .arg(m_doc.clicksPerTurn())
+                             .arg(NumberRules::trimBlanks(m_doc.text(StripParameter::Diameter)))
+                             .arg(distances)
+                       : QStringLiteral("Pas de bande dessinée");
+        Bevel1->setAccessibleDescription(description);
+        imaFull->setAccessibleDescription(description);
+    });
     // A cell changed from outside (typed, pasted, set through the accessibility interface): the
     // document takes it. The document's own changes reach the table with its signals blocked.
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {

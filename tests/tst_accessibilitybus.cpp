@@ -1,0 +1,114 @@
+// The main window as a Linux screen reader meets it: read through the AT-SPI bus by a separate
+// program (atspi_probe.py, on python3-pyatspi), not through Qt's own interfaces. Runs under X with
+// a session bus (see tests/CMakeLists.txt); elsewhere it skips.
+#include "MainWindowAccess.h"
+#include "WindowFixture.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPython = u"/usr/bin/python3"_s;
+
+// Runs the probe while this program goes on answering the bus; a probe that hangs is killed.
+QStringList probe(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kPython, QStringList{QStringLiteral(KORVANE_TEST_SCRIPTS "/atspi_probe.py"),
+                                       QCoreApplication::applicationName()} + arguments);
+    if (!process.waitForStarted(5000))
+        return {u"probe did not start"_s};
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        process.waitForFinished(20);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {u"probe timed out"_s};
+    }
+    return QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestAccessibilityBus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void valuesReadThroughTheBus();
+    void distanceTypedThroughTheBus();
+};
+
+void TestAccessibilityBus::initTestCase() {
+    if (QGuiApplication::platformName() != u"xcb"_s || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs X and a session bus");
+    if (!QFileInfo::exists(kPython) || QProcess::execute(kPython, {u"-c"_s, u"import pyatspi"_s}) != 0)
+        QSKIP("needs python3-pyatspi");
+    // As a screen reader does on start: tell the desktop that assistive technology is in use.
+    QProcess enable;
+    enable.start(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                  u"org.freedesktop.DBus.Properties.Set"_s, u"string:org.a11y.Status"_s,
+                                  u"string:IsEnabled"_s, u"variant:boolean:true"_s});
+    if (!enable.waitForFinished(10000) || enable.exitCode() != 0) {
+        enable.kill();
+        QSKIP("the accessibility bus cannot be reached (at-spi2-core, dbus-x11)");
+    }
+    // The bridge comes up once it has reached the accessibility bus.
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
+        QSKIP("the accessibility bus is not running (at-spi2-core)");
+}
+
+void TestAccessibilityBus::valuesReadThroughTheBus() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    // New puts the Arial 22 label font in force.
+    f.script.inputs << u"30"_s << u"20"_s << u"40"_s;
+    control<QAction>(w, "mnuNouveau")->trigger();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList lines = probe({});
+    const QString all = lines.join(u'\n');
+    // role|name|description|text
+    QVERIFY2(lines.contains(u"label|Fichier en cours d'utilisation|< pas de fichier >|< pas de fichier >"_s),
+             qPrintable(all));
+    QVERIFY2(lines.contains(u"label|Nom de la police|Arial|Arial"_s), qPrintable(all));
+    QVERIFY2(lines.contains(u"label|Taille de la police|22|22"_s), qPrintable(all));
+    QVERIFY2(lines.filter(u"|Bande étalonnée|Pas de bande dessinée|"_s).size() == 1, qPrintable(all));
+}
+
+void TestAccessibilityBus::distanceTypedThroughTheBus() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    const QImage before = control<StripImage>(w, "imaFull")->picture();
+    const QStringList lines = probe({u"type"_s, u"1"_s, u"39"_s, u"100"_s});
+    QStringList told = lines;
+    told.removeIf([](const QString& line) { return line.startsWith(u"label|"_s); });
+    const QString all = told.join(u'\n');
+    QVERIFY2(lines.contains(u"header|0"_s), qPrintable(all));
+    QVERIFY2(lines.contains(u"rowheader|Distance ligne du haut"_s), qPrintable(all));
+    QEXPECT_FAIL("", "the bridge does not yet pass the cell's text and editable text on", Abort);
+    QVERIFY2(lines.contains(u"cell|100|100"_s), qPrintable(all));
+    QCOMPARE(w.document().cell(40, 1), u"100"_s);
+    QVERIFY(control<StripImage>(w, "imaFull")->picture() != before);
+}
+
+int main(int argc, char** argv) {
+    // Qt's bridge registers on the bus only when asked to or when a screen reader runs.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+    TestAccessibilityBus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_accessibilitybus.moc"
