@@ -406,7 +406,12 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
+    // A cell's new text keeps its interface (a screen reader holds on to it while typing); a
+    // change of shape renumbers the cells, so they are made again.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetCells();
+    }
 
 private:
     mutable QHash<quint64, QAccessible::Id> m_cells;

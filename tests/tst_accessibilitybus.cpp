@@ -97,7 +97,6 @@ void TestAccessibilityBus::distanceTypedThroughTheBus() {
     const QString all = told.join(u'\n');
     QVERIFY2(lines.contains(u"header|0"_s), qPrintable(all));
     QVERIFY2(lines.contains(u"rowheader|Distance ligne du haut"_s), qPrintable(all));
-    QEXPECT_FAIL("", "the bridge does not yet pass the cell's text and editable text on", Abort);
     QVERIFY2(lines.contains(u"cell|100|100"_s), qPrintable(all));
     QCOMPARE(w.document().cell(40, 1), u"100"_s);
     QVERIFY(control<StripImage>(w, "imaFull")->picture() != before);
