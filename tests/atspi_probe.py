@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 # Reads the running test program through the AT-SPI bus, as a screen reader does, and prints one
 # line per object of interest: "role|name|description|text". With "type ROW COL TEXT" it also
-# writes TEXT into the table cell through the editable-text interface.
+# writes TEXT into the table cell through the editable-text interface. With "listen SECONDS" it
+# prints "ready", then one line per text or description change the program announces:
+# "event|type|name|data".
 import sys
 import pyatspi
+from gi.repository import GLib
 
 
 def text_of(acc):
@@ -24,7 +27,28 @@ def walk(acc, depth=0):
         yield from walk(acc.getChildAtIndex(i), depth + 1)
 
 
+def listen(app_name, seconds):
+    def on_event(event):
+        try:
+            app = event.source.getApplication()
+            if app is None or app.name != app_name:
+                return
+            data = event.any_data if isinstance(event.any_data, str) else ""
+            print("event|%s|%s|%s" % (event.type, event.source.name, data), flush=True)
+        except Exception:  # noqa: BLE001 - an object gone meanwhile
+            pass
+
+    pyatspi.Registry.registerEventListener(
+        on_event, "object:text-changed", "object:property-change:accessible-description")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[2] == "listen":
+        return listen(sys.argv[1], float(sys.argv[3]))
     desktop = pyatspi.Registry.getDesktop(0)
     app = None
     for i in range(desktop.childCount):

@@ -1,13 +1,17 @@
 // The main window as a Linux screen reader meets it: read through the AT-SPI bus by a separate
 // program (atspi_probe.py, on python3-pyatspi), not through Qt's own interfaces. Runs under X with
 // a session bus (see tests/CMakeLists.txt); elsewhere it skips.
+#include "CalibrationWindow.h"
 #include "MainWindowAccess.h"
 #include "WindowFixture.h"
+#include "base/NumberRules.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -16,25 +20,36 @@ namespace {
 const QString kPython = u"/usr/bin/python3"_s;
 
 // Runs the probe while this program goes on answering the bus; a probe that hangs is killed.
-QStringList probe(const QStringList& arguments) {
+// `whenReady` runs once the probe has printed "ready" and its listeners had time to reach the
+// program's bridge.
+QStringList probe(const QStringList& arguments, const std::function<void()>& whenReady = {}) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(kPython, QStringList{QStringLiteral(KORVANE_TEST_SCRIPTS "/atspi_probe.py"),
                                        QCoreApplication::applicationName()} + arguments);
     if (!process.waitForStarted(5000))
         return {u"probe did not start"_s};
+    QByteArray output;
+    bool readyRan = !whenReady;
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         process.waitForFinished(20);
+        output += process.readAll();
+        if (!readyRan && output.contains("ready\n")) {
+            readyRan = true;
+            QTest::qWait(1000);
+            whenReady();
+        }
     }
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(2000);
         return {u"probe timed out"_s};
     }
-    return QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    output += process.readAll();
+    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -45,6 +60,8 @@ private slots:
     void initTestCase();
     void valuesReadThroughTheBus();
     void distanceTypedThroughTheBus();
+    void changedValueAnnounced();
+    void calibrationValuesReadThroughTheBus();
 };
 
 void TestAccessibilityBus::initTestCase() {
@@ -100,6 +117,46 @@ void TestAccessibilityBus::distanceTypedThroughTheBus() {
     QVERIFY2(lines.contains(u"cell|100|100"_s), qPrintable(all));
     QCOMPARE(w.document().cell(40, 1), u"100"_s);
     QVERIFY(control<StripImage>(w, "imaFull")->picture() != before);
+}
+
+void TestAccessibilityBus::changedValueAnnounced() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* thickness = control<StaticText>(w, "sttEpaisseurLigneHorizontale");
+    const QString before = thickness->text();
+    const QStringList lines = probe({u"listen"_s, u"4"_s}, [&] {
+        UpDown* spinner = control<UpDown>(w, "UpDownLigneHorizontale");
+        spinner->stepTo(spinner->position() + 1);
+    });
+    const QString all = lines.join(u'\n');
+    QVERIFY2(thickness->text() != before, qPrintable(all));
+    // A screen reader hears the new value, as text inserted and as the new description.
+    const QString name = u"|Epaisseur des lignes de séparation|"_s;
+    QVERIFY2(lines.contains(u"event|object:text-changed:insert"_s + name + thickness->text()), qPrintable(all));
+    QVERIFY2(lines.contains(u"event|object:property-change:accessible-description"_s + name), qPrintable(all));
+}
+
+void TestAccessibilityBus::calibrationValuesReadThroughTheBus() {
+    WindowFixture f;
+    f.start();
+    f.window->show();
+    CalibrationWindow calibration(f);
+    QStringList lines;
+    QVERIFY(calibration.open([&] {
+        QVERIFY(QTest::qWaitForWindowExposed(calibration.cal));
+        calibration.c<QComboBox>("cbxZoom")->setCurrentIndex(0); // "1x"
+        calibration.c<QLineEdit>("edtLongueurMesuree")->setText(u"67"_s + NumberRules::decimalSeparator() + u"8"_s);
+        calibration.c<QPushButton>("btnCalibrer")->click();
+        lines = probe({});
+    }));
+    const QString all = lines.join(u'\n');
+    const QString computed = u"1"_s + NumberRules::decimalSeparator() + u"39008524495124"_s;
+    QVERIFY2(lines.contains(u"label|Valeur de la calibration actuelle de l'impression|1|1"_s), qPrintable(all));
+    QVERIFY2(lines.contains(u"label|Valeur de la dernière calibration complète de l'impression|1|1"_s),
+             qPrintable(all));
+    QVERIFY2(lines.filter(u"|"_s + computed + u"|"_s + computed).size() == 1, qPrintable(all));
 }
 
 int main(int argc, char** argv) {

@@ -1,18 +1,16 @@
 // A French desktop and others: the calibration, the settings and the turret files under locales
 // really set for Qt and the C library (compiled into LOCPATH), written under one and read
 // under another, as when a user changes the desktop's language between two starts.
+#include "CalibrationWindow.h"
 #include "UnderLocale.h"
 #include "WindowFixture.h"
 #include "app/Settings.h"
 #include "base/Cp1252.h"
 #include "base/FileBytes.h"
 #include "base/NumberRules.h"
-#include "print/TfrmCalibration.h"
 
 #include <QComboBox>
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
@@ -32,30 +30,6 @@ LocaleInfo localeOf(const QString& name) {
 #define UNDER_LOCALE(var, info)                                                                    \
     UnderLocale var((info).name);                                                                  \
     QVERIFY2(var.active((info).separator == u',' ? "," : "."), (info).name)
-
-// The calibration window of a started main window, opened from the menu.
-struct WithCalibration {
-    WindowFixture& f;
-    TfrmCalibration* cal = nullptr;
-
-    explicit WithCalibration(WindowFixture& fixture) : f(fixture) {
-        cal = new TfrmCalibration(f.state.Calibration, f.printer, f.window.get());
-        f.window->setSecondaryWindows(nullptr, nullptr, cal);
-    }
-    template <typename T> T* c(const char* name) const { return control<T>(*cal, name); }
-    // Runs `whileOpen` inside the window's modal loop; closes it with Annuler if still open.
-    bool open(const std::function<void()>& whileOpen) {
-        bool ran = false;
-        QTimer::singleShot(0, cal, [&] {
-            ran = true;
-            whileOpen();
-            if (cal->isVisible())
-                cal->reject();
-        });
-        f.window->mnuCalibrerImpressionClick();
-        return ran;
-    }
-};
 
 QString settingsText(const WindowFixture& f) {
     return Cp1252::decode(FileBytes::read(f.path(u"Korvane.ini"_s), kMaxSettingsFileBytes));
@@ -96,7 +70,7 @@ void TestLocales::calibrationSavedAndRestarted() {
         UNDER_LOCALE(under, w);
         const QString sep(w.separator);
         f.start(u"38"_s + sep + u"5"_s, u"20"_s, u"40"_s);
-        WithCalibration cal(f);
+        CalibrationWindow cal(f);
         QVERIFY(cal.open([&] {
             QVERIFY2(cal.c<QLabel>("lblVerificationCalibration")
                          ->text()
@@ -164,7 +138,7 @@ void TestLocales::unreadableStoredCoefficient() {
 
     // A new calibration saved from the window replaces the stored text.
     f.script.asked.clear();
-    WithCalibration cal(f);
+    CalibrationWindow cal(f);
     QVERIFY(cal.open([&] {
         cal.c<QComboBox>("cbxZoom")->setCurrentIndex(0); // "1x"
         cal.c<QLineEdit>("edtLongueurMesuree")->setText(u"67,8"_s);
