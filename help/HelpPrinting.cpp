@@ -1,6 +1,6 @@
 #include "help/HelpPrinting.h"
 
-#include "base/Failure.h"
+#include "print/PagedDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -18,11 +18,7 @@ constexpr double kMargin = 2 / 2.54 * kDocumentDpi; // 2 cm
 } // namespace
 
 void printHelpDocument(QPagedPaintDevice& device, const QTextDocument& document) {
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
-                                     "sortie n'est pas disponible"));
-    try {
+    paintPagedDocument(device, [&](QPainter& painter) {
         // A copy laid out for the device, the page body inside the margins.
         const std::unique_ptr<QTextDocument> copy(document.clone());
         QAbstractTextDocumentLayout* layout = copy->documentLayout();
@@ -41,8 +37,8 @@ void printHelpDocument(QPagedPaintDevice& device, const QTextDocument& document)
 
         const int pages = copy->pageCount();
         for (int index = 0; index < pages; ++index) {
-            if (index > 0 && !device.newPage())
-                throw Failure(QStringLiteral("L'impression n'a pas pu passer à la page suivante"));
+            if (index > 0)
+                startNextPage(device);
             const QRectF view(0, index * page.height(), page.width(), page.height());
             painter.save();
             painter.translate(0, -view.top());
@@ -60,11 +56,5 @@ void printHelpDocument(QPagedPaintDevice& device, const QTextDocument& document)
                              number);
             painter.restore();
         }
-    } catch (...) {
-        painter.end();
-        throw;
-    }
-    if (!painter.end())
-        throw Failure(QStringLiteral("L'impression n'a pas pu être terminée : le document n'a pas été "
-                                     "transmis à l'imprimante"));
+    });
 }

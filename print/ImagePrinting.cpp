@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/NumberRules.h"
+#include "print/PagedDocument.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -37,23 +38,6 @@ int scaledSide(int side, double factor) {
 QString millimetres(double devicePixels, int dotsPerInch) {
     const double mm = dotsPerInch > 0 ? devicePixels * 25.4 / dotsPerInch : 0.0;
     return NumberRules::formatRounded(mm, 1);
-}
-
-// Begins the document, lets `draw` paint the page and ends the document whatever happens.
-void printOnePage(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw) {
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
-                                     "sortie n'est pas disponible"));
-    try {
-        draw(painter);
-    } catch (...) {
-        painter.end();
-        throw;
-    }
-    if (!painter.end())
-        throw Failure(QStringLiteral("L'impression n'a pas pu être terminée : le document n'a pas été "
-                                     "transmis à l'imprimante"));
 }
 
 } // namespace
@@ -119,7 +103,7 @@ QStringList landscapeAnswers() {
 void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {
     checkPrintable(picture.size(), factor);
     const QRect target = scaledTargetRect(picture.size(), factor);
-    printOnePage(device, [&](QPainter& painter) {
+    paintPagedDocument(device, [&](QPainter& painter) {
         // Nearest pixel: each picture pixel becomes a sharp block of device pixels. Print engines
         // that write PDF (files and CUPS queues) would otherwise store the picture as JPEG, whose
         // artefacts grey the edges of thin ticks.
@@ -134,7 +118,7 @@ void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw) {
     checkPrintable(picture, factor);
     const QRect target = scaledTargetRect(picture, factor);
-    printOnePage(device, [&](QPainter& painter) {
+    paintPagedDocument(device, [&](QPainter& painter) {
         painter.setClipRect(target);
         painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
         draw(painter, factor);

@@ -1,6 +1,6 @@
 #include "print/TablePrintout.h"
 
-#include "base/Failure.h"
+#include "print/PagedDocument.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -117,11 +117,7 @@ void PrintTableData(QPagedPaintDevice& device, const QStringList& lines) {
     const TableLayout layout = tableLayoutFor(device);
     const QFontMetricsF metrics(font, &device);
 
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
-                                     "sortie n'est pas disponible"));
-    try {
+    paintPagedDocument(device, [&](QPainter& painter) {
         painter.setFont(font);
         painter.setPen(Qt::black);
         int row = 0;
@@ -132,8 +128,7 @@ void PrintTableData(QPagedPaintDevice& device, const QStringList& lines) {
                 const QString piece = rest.left(keep);
                 rest = rest.mid(keep);
                 if (row == layout.rowsPerPage) {
-                    if (!device.newPage())
-                        throw Failure(QStringLiteral("L'impression n'a pas pu passer à la page suivante"));
+                    startNextPage(device);
                     row = 0;
                 }
                 std::vector<Segment> segments;
@@ -144,11 +139,5 @@ void PrintTableData(QPagedPaintDevice& device, const QStringList& lines) {
                 ++row;
             }
         }
-    } catch (...) {
-        painter.end();
-        throw;
-    }
-    if (!painter.end())
-        throw Failure(QStringLiteral("L'impression n'a pas pu être terminée : le document n'a pas été "
-                                     "transmis à l'imprimante"));
+    });
 }
