@@ -3,7 +3,7 @@
 # desktop entry and the metainfo validate, turret files get their own type, the program keeps its
 # settings in the user's configuration folder (even run by a user who could write into the
 # prefix) and reads them back at the next start, the help is found in the data folder, and the
-# Debian package holds all of it, names what it depends on and passes lintian without an error.
+# Debian package holds all of it, names what it depends on and passes lintian without an error or a warning.
 #
 # Usage: install_test.sh <build folder> <source folder> <tst_programfolders executable>
 set -uo pipefail
@@ -55,7 +55,8 @@ installed=(
     share/icons/hicolor/scalable/apps/korvane.svg
     share/mime/packages/$app_id.xml
     share/doc/korvane/copyright
-    share/doc/korvane/changelog.Debian.gz
+    share/doc/korvane/changelog.gz
+    share/man/man1/korvane.1.gz
 )
 for size in 16 32 48 64 128 256; do installed+=("share/icons/hicolor/${size}x${size}/apps/korvane.png"); done
 for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
@@ -78,8 +79,10 @@ check "the copyright file names the licence" \
     grep -q '^License: GPL-3.0-or-later' "$prefix/share/doc/korvane/copyright"
 check "the copyright file points to the common licence text" \
     grep -q '/usr/share/common-licenses/GPL-3' "$prefix/share/doc/korvane/copyright"
+check "the manual page reads without a formatting warning" \
+    sh -c "gzip -dc '$prefix/share/man/man1/korvane.1.gz' | groff -man -Tutf8 -ww -z 2>&1 | (! grep .)"
 check "the changelog is for this version" \
-    sh -c "gzip -dc '$prefix/share/doc/korvane/changelog.Debian.gz' | head -n 1 | grep -q '^korvane (1.4.0) '"
+    sh -c "gzip -dc '$prefix/share/doc/korvane/changelog.gz' | head -n 1 | grep -q '^korvane (1.4.0) '"
 
 # The desktop learns the turret files' type from the installed package definition.
 if update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1; then
@@ -202,12 +205,13 @@ for lib in $(readelf -d "$prefix/bin/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]
     check "depends on $owner for $lib" grep -qx "$owner" <<<"$depends"
 done
 
-# lintian: no error (warnings and notes are shown, not counted).
+# lintian: no error and no warning (notes are shown, not counted).
 if command -v lintian >/dev/null; then
-    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
     lintian_status=$?
     cat "$work/lintian.log"
-    check "lintian reports no error" test "$lintian_status" -eq 0 -a -z "$(grep '^E: ' "$work/lintian.log")"
+    check "lintian reports no error and no warning" \
+        test "$lintian_status" -eq 0 -a -z "$(grep -E '^(E|W): ' "$work/lintian.log")"
 else
     fail "lintian is not installed (bash scripts/setup.sh)"
 fi
