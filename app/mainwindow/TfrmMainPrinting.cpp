@@ -44,9 +44,7 @@ std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
             QStringLiteral("L'imprimante « %1 » n'a jamais été calibrée. Les calibrations enregistrées sont "
                            "celles d'autres imprimantes (%2), et chaque imprimante imprime à sa propre "
                            "échelle : avec l'une d'elles, la bande risque de ne pas mesurer la circonférence "
-                           "du tambour.
-
-"
+                           "du tambour.\n\n"
                            "Calibrer cette imprimante maintenant (la fenêtre de calibration s'ouvre ; "
                            "imprimez la bande ensuite), imprimer quand même avec %3, ou annuler ?")
                 .arg(queue.left(80), calibratedPrinters(calibration), last);
