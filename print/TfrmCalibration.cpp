@@ -527,9 +527,8 @@ void TfrmCalibration::btnEnregistrerClick() {
         m_calibration.set({.coefficientText = v});
     }
     // A new value is the calibration of the printer it was made on, kept as that printer's own
-    // (made for a file, it holds for no printer in particular).
-    // Texts saved again unchanged, perhaps scaled to this drum, stay the calibration of their
-    // printer.
+    // (made for a file, it holds for no printer in particular). Texts saved again without a new
+    // value, perhaps scaled to this drum, stay the calibration of their printer.
     if (computed || !trimBlanks(edtCoefModifieManuellement->text()).isEmpty())
         m_calibration.keepAsCalibrationOf(calibrationPrinter(computed));
     else if (!m_calibration.printer().isEmpty())

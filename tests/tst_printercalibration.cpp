@@ -2,6 +2,8 @@
 #include "PrintOutput.h"
 #include "WindowFixture.h"
 #include "app/Settings.h"
+#include "base/Cp1252.h"
+#include "base/FileBytes.h"
 #include "base/NumberRules.h"
 #include "base/ProfileFile.h"
 #include "print/TfrmCalibration.h"
@@ -31,7 +33,10 @@ const QString kPrinterB = QStringLiteral("korvane_b");
 struct Calibration : WindowFixture {
     TfrmCalibration* cal = nullptr;
 
-    Calibration() {
+    // Started over this settings file, when one is given.
+    explicit Calibration(const QByteArray& settings = QByteArray()) {
+        if (!settings.isEmpty())
+            FileBytes::writeSafely(settingsFilePath(appDir()), settings);
         start();
         cal = new TfrmCalibration(state.Calibration, printer, window.get());
         window->setSecondaryWindows(nullptr, nullptr, cal);
@@ -140,7 +145,7 @@ void TestPrinterCalibration::landscapeThroughSpooler() {
 }
 
 void TestPrinterCalibration::printerWithoutCalibration_data() {
-    QTest::addColumn<bool>("calibrateA"); // false: settings of earlier versions, no printer named
+    QTest::addColumn<bool>("calibrateA"); // false: a settings file of an earlier version
     QTest::addColumn<QString>("queue");   // empty: a PDF file
     QTest::addColumn<int>("answer");      // to the question, when it comes
     QTest::addColumn<bool>("asked");
@@ -164,7 +169,11 @@ void TestPrinterCalibration::printerWithoutCalibration() {
     QFETCH(bool, asked);
     QFETCH(bool, printed);
 
-    Calibration f;
+    // The calibration keys as every version writes them, and nothing else.
+    const QByteArray earlier = Cp1252::encode(QStringLiteral("[CalibrationImpression]\r\n"
+                                                             "DernièreCalibrationComplete=1,39008524495124\r\n"
+                                                             "CoefficientCalibrationEnCours=1,39008524495124\r\n"));
+    Calibration f(calibrateA ? QByteArray() : earlier);
     if (calibrateA) {
         f.printer.printer().setPrinterName(kPrinterA);
         QVERIFY(f.open([&] {
@@ -175,7 +184,7 @@ void TestPrinterCalibration::printerWithoutCalibration() {
         QCOMPARE(f.state.Calibration.printerCalibrations().size(), 1);
     } else {
         QVERIFY(f.state.Calibration.printerCalibrations().isEmpty());
-        f.state.Calibration.set({.coefficient = 1.39008524495124});
+        QCOMPARE(f.state.Calibration.coefficient(), 1.39008524495124);
     }
     const CalibrationValues calibrated = f.state.Calibration;
 
@@ -218,6 +227,13 @@ void TestPrinterCalibration::printerWithoutCalibration() {
         QCOMPARE(jobCount(queue), before + (printed ? 1 : 0));
     // The values in use stay those of the calibrated printer, and no printer gains one.
     QCOMPARE(f.state.Calibration, calibrated);
+    if (!calibrateA) {
+        // At exit, the earlier version's file gains no key about printers.
+        f.window.reset();
+        const QString text = Cp1252::decode(FileBytes::read(settingsFilePath(f.appDir()), kMaxSettingsFileBytes));
+        QVERIFY2(!text.contains(QStringLiteral("Imprimante")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("[CalibrationImpression.")), qPrintable(text));
+    }
 }
 
 // Two printers calibrated one after the other: each print takes the chosen printer's own
