@@ -33,10 +33,14 @@ const QString kPrinterB = QStringLiteral("korvane_b");
 struct Calibration : WindowFixture {
     TfrmCalibration* cal = nullptr;
 
-    // Started over this settings file, when one is given.
-    explicit Calibration(const QByteArray& settings = QByteArray()) {
-        if (!settings.isEmpty())
-            FileBytes::writeSafely(settingsFilePath(appDir()), settings);
+    // Started over a settings file whose calibration keys hold these values, when some are given.
+    explicit Calibration(const QList<std::pair<QString, QString>>& calibrationKeys = {}) {
+        if (!calibrationKeys.isEmpty()) {
+            PrepareSettingsFile(appDir());
+            for (const auto& [key, value] : calibrationKeys)
+                ProfileFile::writeString(settingsFilePath(appDir()), QStringLiteral("CalibrationImpression"), key,
+                                         value);
+        }
         start();
         cal = new TfrmCalibration(state.Calibration, printer, window.get());
         window->setSecondaryWindows(nullptr, nullptr, cal);
@@ -169,11 +173,11 @@ void TestPrinterCalibration::printerWithoutCalibration() {
     QFETCH(bool, asked);
     QFETCH(bool, printed);
 
-    // The calibration keys as every version writes them, and nothing else.
-    const QByteArray earlier = Cp1252::encode(QStringLiteral("[CalibrationImpression]\r\n"
-                                                             "DernièreCalibrationComplete=1,39008524495124\r\n"
-                                                             "CoefficientCalibrationEnCours=1,39008524495124\r\n"));
-    Calibration f(calibrateA ? QByteArray() : earlier);
+    // The calibration keys as every version writes them, and no key about printers.
+    const QList<std::pair<QString, QString>> earlier{
+        {QStringLiteral("DernièreCalibrationComplete"), QStringLiteral("1,39008524495124")},
+        {QStringLiteral("CoefficientCalibrationEnCours"), QStringLiteral("1,39008524495124")}};
+    Calibration f(calibrateA ? QList<std::pair<QString, QString>>{} : earlier);
     if (calibrateA) {
         f.printer.printer().setPrinterName(kPrinterA);
         QVERIFY(f.open([&] {

@@ -581,7 +581,7 @@ void TestSettings::printerCalibrations() {
     QVERIFY(bytes.startsWith(savedFile()));
     LoadedSettings loaded;
     LoadSettings(appDirOf(dir), loaded);
-    QCOMPARE(loaded.calibrationCoefficientText, u"0.98"_s);
+    QCOMPARE(loaded.calibrationCoefficientText, NumberRules::NormaliseDecimal(u"0.98"_s));
     QCOMPARE(loaded.calibrationPrinter, printer);
     QCOMPARE(loaded.printerCalibrations.size(), 2);
     const auto normalised = [](PrinterCalibration p) {
