@@ -110,9 +110,12 @@ void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
     painter.setFont(font);
     painter.setPen(Qt::black);
     for (int cm = 0; cm <= int(kScaleLength) / 10; ++cm) {
+        // Each number centred over its tick; the first starts at the scale's start, which lies
+        // near the edge of the page.
         const double x = x0 + cm * 10 * m;
-        painter.drawText(QRectF(x - 5 * m, y0, 10 * m, (kBaseLine - kCentimetreTick) * m),
-                         Qt::AlignHCenter | Qt::AlignBottom, QString::number(cm));
+        const QRectF cell = cm == 0 ? QRectF(x, y0, 10 * m, (kBaseLine - kCentimetreTick) * m)
+                                    : QRectF(x - 5 * m, y0, 10 * m, (kBaseLine - kCentimetreTick) * m);
+        painter.drawText(cell, (cm == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignBottom, QString::number(cm));
     }
     font.setPixelSize(std::max(1, int(std::lround(kLabelHeight * m))));
     font.setBold(true);
