@@ -6,6 +6,7 @@
 #include "base/NumberRules.h"
 #include "print/CalibrationValues.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -35,6 +36,7 @@ enum Key {
     DerniereCalibrationComplete,
     CoefficientCalibrationEnCours,
     CirconferenceCalibration, // not in a new file: its absence means "no circumference recorded"
+    Imprimante,               // not in a new file: its absence means "no printer named"
     KeyCount
 };
 
@@ -63,7 +65,48 @@ const KeyInfo kKeys[KeyCount] = {
     {u"CalibrationImpression"_s, u"DernièreCalibrationComplete"_s, u"1"_s},
     {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"1"_s},
     {u"CalibrationImpression"_s, u"CirconferenceCalibration"_s, QString()},
+    {u"CalibrationImpression"_s, u"Imprimante"_s, QString()},
 };
+
+// The keys of a printer's own section, as the calibration keys above are named.
+const QString kPrinterSectionPrefix = u"CalibrationImpression."_s;
+const QString kPrinterKey = u"Imprimante"_s;
+const QString kPrinterKeys[] = {kPrinterKey, u"CoefficientCalibrationEnCours"_s,
+                                u"DernièreCalibrationComplete"_s, u"CirconferenceCalibration"_s};
+
+// A printer's name as a value: "%" and what a value can't hold as it is (control characters,
+// blanks at either end, which reading trims) are written as "%" and two hexadecimal digits.
+QString escapedPrinter(const QString& name) {
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool edgeBlank = (c == u' ' || c == u'\t') && (i == 0 || i == name.size() - 1);
+        if (c == u'%' || c.unicode() < 0x20 || c.unicode() == 0x7F || edgeBlank)
+            out += u"%%1"_s.arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapedPrinter(const QString& value) {
+    const auto hex = [](QChar c) { return c.isDigit() || (c.toUpper() >= u'A' && c.toUpper() <= u'F'); };
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == u'%' && i + 2 < value.size() && hex(value.at(i + 1)) && hex(value.at(i + 2))) {
+            out += QChar(value.mid(i + 1, 2).toUShort(nullptr, 16));
+            i += 2;
+        } else {
+            out += value.at(i);
+        }
+    }
+    return out;
+}
+
+// The normalised form of a stored number text, as the calibration keys are read.
+QString normalisedNumber(const QString& text) {
+    return NumberRules::trimBlanks(text).isEmpty() ? QString() : NumberRules::NormaliseDecimal(text);
+}
 
 // The keys a new file holds: all but those added since the first layout, whose absence has a
 // meaning of its own.
@@ -110,6 +153,25 @@ QByteArray laidOut(const QByteArray& bytes) {
 }
 
 } // namespace
+
+QString printerSectionName(const QString& printer) {
+    constexpr qsizetype kLongest = 64;
+    QString safe;
+    bool changed = printer.size() > kLongest;
+    for (const QChar c : printer.left(kLongest)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'_' || c == u'-' || c == u'.';
+        safe += plain ? c : u'_';
+        changed = changed || !plain;
+    }
+    if (changed) {
+        // Sections are matched without regard to case, as queue names are: the mark is too.
+        const QByteArray digest =
+            QCryptographicHash::hash(printer.toCaseFolded().toUtf8(), QCryptographicHash::Sha1).toHex();
+        safe += u'~' + QString::fromLatin1(digest.left(8));
+    }
+    return kPrinterSectionPrefix + safe;
+}
 
 QString settingsFilePath(const QString& appDir) {
     return appDir + u"Korvane.ini"_s;
@@ -241,6 +303,43 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
             alsoSay(unreadable);
         }
     }
+
+    // Each printer's own calibration, and the printer the keys above were saved for.
+    QList<std::pair<QString, QString>> printerKeys;
+    int sections = 0;
+    for (const QString& section : ProfileFile::sectionNames(bytes)) {
+        if (!section.startsWith(kPrinterSectionPrefix, Qt::CaseInsensitive))
+            continue;
+        if (++sections > kMaxPrinterCalibrations) {
+            alsoSay(Failure(u"Le fichier de réglages contient plus de %1 calibrations d'imprimantes : "
+                            u"seules les %1 premières sont lues."_s.arg(kMaxPrinterCalibrations)));
+            break;
+        }
+        for (const QString& key : kPrinterKeys)
+            printerKeys.append({section, key});
+    }
+    const QStringList printerValues = ProfileFile::readValues(bytes, printerKeys);
+    out.printerCalibrations.clear();
+    for (qsizetype i = 0; i + 3 < printerValues.size(); i += 4) {
+        PrinterCalibration own{unescapedPrinter(printerValues.at(i)), normalisedNumber(printerValues.at(i + 1)),
+                               printerValues.at(i + 2), normalisedNumber(printerValues.at(i + 3))};
+        // A section without a name holds for no printer; a name seen before keeps its first.
+        const bool seen = std::any_of(out.printerCalibrations.cbegin(), out.printerCalibrations.cend(),
+                                      [&](const PrinterCalibration& p) {
+                                          return p.printer.compare(own.printer, Qt::CaseInsensitive) == 0;
+                                      });
+        if (!NumberRules::trimBlanks(own.printer).isEmpty() && !seen)
+            out.printerCalibrations.append(own);
+    }
+    // The keys hold for the printer they name only while its section holds the same values.
+    const QString named = unescapedPrinter(values.at(Imprimante));
+    out.calibrationPrinter = QString();
+    for (const PrinterCalibration& own : std::as_const(out.printerCalibrations)) {
+        if (own.printer.compare(named, Qt::CaseInsensitive) == 0 && own.coefficientText == coefficient &&
+            own.lastFullText == values.at(DerniereCalibrationComplete) &&
+            own.circumferenceText == normalisedNumber(values.at(CirconferenceCalibration)))
+            out.calibrationPrinter = own.printer;
+    }
     if (firstFailure)
         throw *firstFailure;
 }
@@ -271,6 +370,16 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
     values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
     if (v.calibrationCircumferenceText && !v.calibrationCircumferenceText->isEmpty())
         values[CirconferenceCalibration] = v.calibrationCircumferenceText;
+    if (v.calibrationPrinter)
+        values[Imprimante] = escapedPrinter(*v.calibrationPrinter);
+    QList<ProfileFile::Entry> entries = entriesOf(values);
+    for (const PrinterCalibration& own : v.printerCalibrations) {
+        const QString section = printerSectionName(own.printer);
+        const QString texts[] = {escapedPrinter(own.printer), own.coefficientText, own.lastFullText,
+                                 own.circumferenceText};
+        for (int k = 0; k < 4; ++k)
+            entries.append({section, kPrinterKeys[k], texts[k]});
+    }
 
     // One read and one safe write, whatever the size of the file: the file is replaced only
     // once every key has been set in memory.
@@ -278,7 +387,7 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
     try {
         const bool exists = QFileInfo::exists(path);
         const QByteArray old = exists ? FileBytes::read(path, kMaxSettingsFileBytes) : QByteArray();
-        const QByteArray updated = ProfileFile::writeValues(old, entriesOf(values));
+        const QByteArray updated = ProfileFile::writeValues(old, entries);
         if (!exists || updated != old)
             FileBytes::writeSafely(path, updated);
     } catch (const Failure&) {
@@ -308,6 +417,13 @@ SettingsToSave settingsToWriteAtExit(const LoadedSettings& loaded, const Setting
          loaded.calibrationCoefficientText.has_value());
     keep(s.calibrationCircumferenceText, start.calibrationCircumferenceText,
          loaded.calibrationCircumferenceText.has_value());
+    // The printer named and the printer calibrations: what changed since the start.
+    keep(s.calibrationPrinter, start.calibrationPrinter, false);
+    QList<PrinterCalibration> changed;
+    for (const PrinterCalibration& own : std::as_const(s.printerCalibrations))
+        if (!start.printerCalibrations.contains(own))
+            changed.append(own);
+    s.printerCalibrations = changed;
     return s;
 }
 

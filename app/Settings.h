@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+#include "print/CalibrationValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +37,24 @@ struct LoadedSettings {
     // when that text is a number. A file without it scales nothing.
     std::optional<QString> calibrationCircumferenceText;
     std::optional<double> calibrationCircumference;
+    // The printer the calibration keys above were saved for (key Imprimante), empty when none is
+    // named, or when that printer's own section no longer holds the same values (a version
+    // without per-printer calibrations changed the keys since): the keys then hold for no printer
+    // in particular.
+    std::optional<QString> calibrationPrinter;
+    // Every printer's own calibration, one section each (printerSectionName), in file order;
+    // the coefficient texts normalised. Files of earlier versions have none.
+    QList<PrinterCalibration> printerCalibrations;
 };
+
+// The section that holds a printer's own calibration: "CalibrationImpression." and the queue's
+// name, its characters other than ASCII letters, digits, "_", "-" and "." written as "_", and,
+// when that changed the name or it is longer than 64 characters, "~" and 8 hexadecimal digits
+// that tell such names apart. The name itself is the value of the section's key Imprimante.
+QString printerSectionName(const QString& printer);
+
+// At most this many printer calibrations are read; the settings file then says it keeps no more.
+constexpr int kMaxPrinterCalibrations = 256;
 
 // Reads the file once and every key but Affichage into `out`, in file order. When keys fail,
 // the others are read all the same, and the first failure is thrown once all are done. A file
@@ -63,13 +81,16 @@ struct SettingsToSave {
     std::optional<QString> lastFullCalibrationText;
     std::optional<QString> calibrationCoefficientText;
     std::optional<QString> calibrationCircumferenceText; // empty: the key is not written
+    std::optional<QString> calibrationPrinter;
+    // Written one section each, every one given.
+    QList<PrinterCalibration> printerCalibrations;
 };
 
 // What is written at exit: every value as it is now, except a value that was not read at start
 // (missing or unreadable) and has not changed since, which is left unset so that the file keeps
 // what it holds for it; a start that stopped early or a key that could not be read never costs
 // a stored value. Affichage is read by each activation rather than at start: it is written when
-// it changed.
+// it changed. The printer calibrations and the printer named are written when they changed.
 SettingsToSave settingsToWriteAtExit(const LoadedSettings& readAtStart, const SettingsToSave& atStart,
                                      SettingsToSave now);
 

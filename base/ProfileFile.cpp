@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
@@ -175,6 +176,22 @@ void enterSection(QByteArrayView bytes, const Line& line, const QStringList& sec
 }
 
 } // namespace
+
+QStringList sectionNames(const QByteArray& fileBytes) {
+    const QByteArrayView bytes(fileBytes);
+    QStringList names;
+    QSet<QString> seen; // case-folded, so that a file of many sections is read in one pass
+    forEachLine(bytes, [&](const Line& line) {
+        if (line.kind != LineKind::Section)
+            return;
+        const QString name = Cp1252::decode(sectionName(bytes, line).toByteArray());
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
+            names.append(name);
+        }
+    });
+    return names;
+}
 
 QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key) {
     return readValues(fileBytes, {{section, key}}).first();

@@ -34,6 +34,10 @@ QString readValue(const QByteArray& fileBytes, const QString& section, const QSt
 // The values of several (section, key) pairs, in their order.
 QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys);
 
+// The names of the file's sections in file order, each once (the first spelling of a name that
+// appears again in another case).
+QStringList sectionNames(const QByteArray& fileBytes);
+
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
                       const QString& value);
 // The file after writing these entries one after the other, each as writeValue would.

@@ -46,6 +46,12 @@ QStringList ProgramPrinter::withoutScaling(QStringList options) {
     return options;
 }
 
+QString ProgramPrinter::queueName() const {
+    if (!m_printer || m_printer->outputFormat() != QPrinter::NativeFormat || !m_printer->outputFileName().isEmpty())
+        return QString();
+    return m_printer->printerName().section(QLatin1Char('/'), 0, 0);
+}
+
 void ProgramPrinter::prepareJob() {
     QPrinter& device = m_printer ? *m_printer : printer();
     // A job to a queue of the print server, not to a file.
@@ -68,11 +74,15 @@ namespace {
 
 // The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
 // `job` on the prepared printer unless the dialog was cancelled or the question answered No.
-bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
-                  const std::function<void(QPrinter&)>& job) {
+bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
+                  const std::function<void(QPrinter&, double)>& job) {
     QPrinter& device = printer.printer();
     if (!dialogs().printerSetup(parent, device))
         return false;
+    const std::optional<double> chosen = factorFor(printer.queueName());
+    if (!chosen)
+        return true;
+    const double factor = *chosen;
     checkPrintable(picture, factor);
     // A queue that refuses the job is said before the question about the page.
     printer.prepareJob();
@@ -90,22 +100,31 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, doubl
                !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
         return true;
     }
-    job(device);
+    job(device, factor);
     printer.finishJob();
     return true;
+}
+
+FactorForPrinter fixed(double factor) {
+    return [factor](const QString&) { return std::optional<double>(factor); };
 }
 
 } // namespace
 
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor) {
-    return printAtScale(parent, printer, picture.size(), factor,
-                        [&](QPrinter& device) { printImageOnDevice(device, picture, factor); });
+    return printAtScale(parent, printer, picture.size(), fixed(factor),
+                        [&](QPrinter& device, double f) { printImageOnDevice(device, picture, f); });
 }
 
 bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw) {
-    return printAtScale(parent, printer, picture, factor,
-                        [&](QPrinter& device) { printSceneOnDevice(device, picture, factor, draw); });
+    return PrintSceneWithDialog(parent, printer, picture, fixed(factor), draw);
+}
+
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
+                       const std::function<void(QPainter&, double factor)>& draw) {
+    return printAtScale(parent, printer, picture, factorFor,
+                        [&](QPrinter& device, double f) { printSceneOnDevice(device, picture, f, draw); });
 }
 
 void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -44,6 +45,11 @@ public:
     // (the print support itself drops the refusal without a word).
     void finishJob();
 
+    // The print queue the printer is set to, without the instance a dialog may add ("name" of
+    // "name/instance"): the printer a calibration holds for. Empty when it prints to a file, or
+    // before the printer was first used.
+    QString queueName() const;
+
     // The job options with print-scaling=none and fit-to-page=false set (options are name,
     // value, name, value...; existing entries of those names are replaced).
     static QStringList withoutScaling(QStringList options);
@@ -66,6 +72,15 @@ bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& p
 // the factor, for what depends on it), into the rectangle the picture would cover. Lines and
 // texts come out sharp at the same places.
 bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
+                       const std::function<void(QPainter&, double factor)>& draw);
+
+// The factor of a print that depends on the printer chosen: called once the printer set-up
+// dialog is accepted, before anything is checked or sent, with the chosen queue (queueName()).
+// It may ask questions; std::nullopt prints nothing.
+using FactorForPrinter = std::function<std::optional<double>(const QString& queue)>;
+
+// PrintSceneWithDialog with the factor found for the printer chosen in the dialog.
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
                        const std::function<void(QPainter&, double factor)>& draw);
 
 // Prints a whole rich-text document on the program's printer as it stands, without a dialog,

@@ -31,6 +31,36 @@ void paintCalibrationPattern(QPainter& painter, const CalibrationPattern& patter
 // The x coordinate, in picture pixels, where the blue line ends: 4 + Round(N additions of P).
 int blueLineEnd(const CalibrationPattern& pattern);
 
+// The tick run N x P in picture pixels, summed as the ticks are placed (not rounded).
+double tickRun(const CalibrationPattern& pattern);
+
+// The verification print: the test image with, below it, a ruled 100 mm scale drawn at the
+// calibrated scale, where the tick run stands for the drum's circumference: one millimetre is
+// tickRun ÷ circumference picture pixels. Printed at a correct coefficient the scale measures
+// 100 mm on paper; a wrong reading of the blue line makes it longer or shorter by the same share,
+// which a ruler shows.
+//
+// The scale starts at the blue line's left end. Its base line runs exactly 100 mm, the ticks of
+// 0 and 100 mm within it; a tick every millimetre, longer ones every 5 mm and every centimetre,
+// the centimetres numbered, and "100 mm" written under the line.
+struct VerificationScale {
+    double millimetre = 0.0; // picture pixels per millimetre; 0 draws no scale
+    int left = 4;            // where the scale starts, as the blue line
+    int top = 0;             // the top of the scale's numbers
+};
+
+// The scale for this pattern and circumference (mm): below the test image, or none (millimetre 0)
+// when the circumference or the tick run is not a positive number.
+VerificationScale verificationScale(const CalibrationPattern& pattern, double circumference);
+
+// The picture the verification print covers: the test image widened and lengthened so that the
+// whole scale lies inside (the test image's size when there is no scale).
+QSize verificationPictureSize(const CalibrationPattern& pattern, const VerificationScale& scale);
+
+// The test image and the scale, on a painter in picture coordinates (printSceneOnDevice's
+// callback); the x positions of the scale's base line: [left, left + 100 mm].
+void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern, const VerificationScale& scale);
+
 // The enlargements of the test print, "1x" to "6x".
 constexpr int kMaxCalibrationZoom = 6;
 

@@ -15,6 +15,10 @@ void CalibrationValues::set(const Change& change) {
         m_circumference = *change.circumference;
     if (change.circumferenceText)
         m_circumferenceText = *change.circumferenceText;
+    if (change.printer)
+        m_printer = *change.printer;
+    if (change.printerCalibrations)
+        m_printers = *change.printerCalibrations;
 }
 
 namespace {
@@ -70,6 +74,60 @@ QString CalibrationValues::coefficientTextFor(double circumference) const {
 
 QString CalibrationValues::lastFullTextFor(double circumference) const {
     return scaledText(m_lastFullText, m_circumferenceText, circumference);
+}
+
+const PrinterCalibration* CalibrationValues::calibrationOf(const QString& printer) const {
+    if (printer.isEmpty())
+        return nullptr;
+    for (const PrinterCalibration& own : m_printers)
+        if (own.printer.compare(printer, Qt::CaseInsensitive) == 0)
+            return &own;
+    return nullptr;
+}
+
+CalibrationValues::ForPrinter CalibrationValues::forPrinter(const QString& printer) const {
+    if (printer.isEmpty() || m_printer.compare(printer, Qt::CaseInsensitive) == 0)
+        return ForPrinter::InUse;
+    if (calibrationOf(printer))
+        return ForPrinter::Own;
+    return m_printers.isEmpty() ? ForPrinter::InUse : ForPrinter::Uncalibrated;
+}
+
+void CalibrationValues::useCalibrationOf(const QString& printer) {
+    const PrinterCalibration* own = calibrationOf(printer);
+    if (!own)
+        return;
+    const PrinterCalibration chosen = *own;
+    const std::optional<double> circumference = valueOf(chosen.circumferenceText);
+    Change change;
+    change.coefficient = valueOf(chosen.coefficientText).value_or(0.0);
+    change.coefficientText = chosen.coefficientText;
+    change.lastFullText = chosen.lastFullText;
+    change.circumference = circumference && positive(*circumference) ? *circumference : 0.0;
+    change.circumferenceText = chosen.circumferenceText;
+    change.printer = chosen.printer;
+    set(change);
+}
+
+void CalibrationValues::keepAsCalibrationOf(const QString& printer) {
+    Change change;
+    change.printer = printer;
+    if (printer.isEmpty()) {
+        set(change);
+        return;
+    }
+    const PrinterCalibration own{printer, m_coefficientText, m_lastFullText, m_circumferenceText};
+    QList<PrinterCalibration> printers = m_printers;
+    bool replaced = false;
+    for (PrinterCalibration& kept : printers)
+        if (kept.printer.compare(printer, Qt::CaseInsensitive) == 0) {
+            kept = own;
+            replaced = true;
+        }
+    if (!replaced)
+        printers.append(own);
+    change.printerCalibrations = printers;
+    set(change);
 }
 
 void CalibrationValues::checkStoredTextReadable() const {

@@ -2,8 +2,19 @@
 
 #include "base/Failure.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+
+// One printer's own calibration: its three texts as the settings keep them (the coefficient
+// normalised), for the printer named by its print queue.
+struct PrinterCalibration {
+    QString printer;
+    QString coefficientText;
+    QString lastFullText;
+    QString circumferenceText;
+    bool operator==(const PrinterCalibration&) const = default;
+};
 
 // The printer calibration in force: the coefficient in use (printer device pixels per picture
 // pixel; 0 until a value has been read or computed), that coefficient as text, as shown and
@@ -18,6 +29,13 @@
 // in use and one for the two texts, and a strip for another drum prints with the coefficient
 // scaled by (its circumference ÷ the recorded one). A circumference of 0 (an empty text) records
 // nothing: the coefficient is then used as it is, for every drum.
+//
+// Each printer reproduces pixels at its own size, so the values are also kept per printer (print
+// queue): a calibration saved for a printer becomes its own, and printing on a printer that has
+// one makes it the calibration in use. The values in use stay those of the last printer used, and
+// printer() names it; they are empty of any printer name when they come from settings of earlier
+// versions or were made for a file, and then, as long as no printer has a calibration of its own,
+// they serve every printer as they always did.
 class CalibrationValues {
 public:
     double coefficient() const { return m_coefficient; }
@@ -38,6 +56,34 @@ public:
     bool textsRecordCircumference() const;
     double textsCircumference() const;
 
+    // The printer the texts in use were saved for; empty when not known.
+    const QString& printer() const { return m_printer; }
+    // Every printer's own calibration, in the order they were first saved.
+    const QList<PrinterCalibration>& printerCalibrations() const { return m_printers; }
+    // The calibration of this printer (queue names are compared without regard to case, as the
+    // print system does), or nullptr when it has none.
+    const PrinterCalibration* calibrationOf(const QString& printer) const;
+
+    // What a print on `printer` (a queue name; empty for a file) takes.
+    enum class ForPrinter {
+        InUse,        // the values in use: they are that printer's, or no printer is named, or
+                      // no printer has a calibration of its own (settings of earlier versions)
+        Own,          // the printer's own calibration: useCalibrationOf makes it the one in use
+        Uncalibrated, // other printers have a calibration, this one has none
+    };
+    ForPrinter forPrinter(const QString& printer) const;
+
+    // Makes the printer's own calibration the one in use (coefficient, texts, circumference) and
+    // the printer the last used. A coefficient text that is not a number gives the coefficient 0,
+    // which the prints refuse with checkStoredTextReadable's advice. Nothing changes when the
+    // printer has no calibration.
+    void useCalibrationOf(const QString& printer);
+
+    // Keeps the texts in use as the calibration of `printer`, replacing the one it had, and names
+    // it as the printer of the values in use. An empty name (a calibration printed to a file)
+    // keeps nothing and leaves the values in use without a printer.
+    void keepAsCalibrationOf(const QString& printer);
+
     // What a change replaces; values left unset stay as they are.
     struct Change {
         std::optional<double> coefficient;
@@ -45,6 +91,8 @@ public:
         std::optional<QString> lastFullText;
         std::optional<double> circumference;
         std::optional<QString> circumferenceText;
+        std::optional<QString> printer;
+        std::optional<QList<PrinterCalibration>> printerCalibrations;
     };
     // The one way to change the values.
     void set(const Change& change);
@@ -66,6 +114,8 @@ private:
     QString m_lastFullText;
     double m_circumference = 0.0;
     QString m_circumferenceText;
+    QString m_printer;
+    QList<PrinterCalibration> m_printers;
 };
 
 // The factor that turns a coefficient made on the drum `recorded` into the one for the drum

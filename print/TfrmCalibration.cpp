@@ -405,6 +405,7 @@ void TfrmCalibration::FormActivate() {
     edtLongueurMesuree->clear();
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
+    m_testPrinter.reset();
 }
 
 void TfrmCalibration::DrawCalibrationPattern() {
@@ -439,6 +440,24 @@ bool TfrmCalibration::printTestImage(double factor) {
         [&pattern](QPainter& painter, double) { paintCalibrationPattern(painter, pattern, 1.0); });
 }
 
+bool TfrmCalibration::printVerification(double factor) {
+    // The test image at the calibrated scale, and below it a 100 mm scale drawn at the same
+    // scale: the page is widened so that the scale is printed whole.
+    const CalibrationPattern pattern = m_pattern;
+    const VerificationScale scale = verificationScale(pattern, m_geometry.turretCircumference);
+    return PrintSceneWithDialog(
+        this, m_printer, verificationPictureSize(pattern, scale), factor,
+        [&pattern, &scale](QPainter& painter, double) { paintVerificationPage(painter, pattern, scale); });
+}
+
+QString TfrmCalibration::calibrationPrinter(bool computed) const {
+    // A computed coefficient holds for the printer of the test print it was measured on; a value
+    // typed or kept holds for the printer the window prints on.
+    if (computed && m_testPrinter)
+        return *m_testPrinter;
+    return m_printer.queueName();
+}
+
 void TfrmCalibration::btnImpressionInitialeClick() {
     readZoom();
     // The focus goes to the measured length whatever the dialog's outcome, failures included.
@@ -446,7 +465,8 @@ void TfrmCalibration::btnImpressionInitialeClick() {
         QLineEdit* edit;
         ~FocusAfter() { edit->setFocus(); }
     } focusAfter{edtLongueurMesuree};
-    printTestImage(m_zoom);
+    if (printTestImage(m_zoom))
+        m_testPrinter = m_printer.queueName();
 }
 
 void TfrmCalibration::btnCalibrerClick() {
@@ -470,7 +490,7 @@ void TfrmCalibration::btnCalibrerClick() {
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printTestImage(m_calibration.coefficientFor(m_geometry.turretCircumference)))
+    if (printVerification(m_calibration.coefficientFor(m_geometry.turretCircumference)))
         edtLongueurMesuree->setFocus();
 }
 
@@ -506,6 +526,13 @@ void TfrmCalibration::btnEnregistrerClick() {
         edtCoefModifieManuellement->setText(v);
         m_calibration.set({.coefficientText = v});
     }
+    // A new value is the calibration of the printer it was made on, kept as that printer's own
+    // (made for a file, it holds for no printer in particular). Texts saved again without a new
+    // value, perhaps scaled to this drum, stay the calibration of their printer.
+    if (computed || !trimBlanks(edtCoefModifieManuellement->text()).isEmpty())
+        m_calibration.keepAsCalibrationOf(calibrationPrinter(computed));
+    else if (!m_calibration.printer().isEmpty())
+        m_calibration.keepAsCalibrationOf(m_calibration.printer());
     accept();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -57,6 +58,8 @@ private:
     void readZoom();
     int preselectedZoom();
     bool printTestImage(double factor);
+    bool printVerification(double factor);
+    QString calibrationPrinter(bool computed) const;
 
     CalibrationValues& m_calibration;
     ProgramPrinter& m_printer;
@@ -65,6 +68,8 @@ private:
     double m_zoom = 1.0; // CalibrationZoom
     CalibrationPattern m_pattern;
     QImage m_testImage;
+    // The printer of this opening's last test print, the one a computed coefficient holds for.
+    std::optional<QString> m_testPrinter;
 
     QLabel* Label10 = nullptr;
     StaticText* sttLastCalibrComplete = nullptr;

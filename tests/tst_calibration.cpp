@@ -26,6 +26,22 @@ using Choice = ScriptedDialogs::PrinterChoice;
 
 const QString kQueue = QStringLiteral("korvane_calibration");
 
+// The base line of the verification print's 100 mm scale, below the test image: the longest run
+// of dark pixels on one row under `below`, as its length in device pixels (0 when there is none).
+int scaleBaseLine(const QImage& page, int below) {
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    int longest = 0;
+    for (int y = std::max(0, below); y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        int run = 0;
+        for (int x = 0; x < grey.width(); ++x) {
+            run = line[x] < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
 // The main window with its calibration window, started on a 30 mm drum, 20 mm strip, 40 clicks.
 struct Calibration : WindowFixture {
     TfrmCalibration* cal = nullptr;
@@ -98,6 +114,9 @@ private slots:
     void verificationFocus();
     void preselectedZoom_data();
     void preselectedZoom();
+
+    void verificationScale_data();
+    void verificationScale();
 
     void endToEndThroughSpooler();
 
@@ -600,6 +619,58 @@ void TestCalibration::preselectedZoom() {
     }));
 }
 
+void TestCalibration::verificationScale_data() {
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<int>("dpi");
+    // 100 mm is 994 picture pixels on a 30 mm drum, wider than the 977-pixel test image, and
+    // 2983 on a 10 mm one: the print must be widened to hold the scale.
+    QTest::newRow("30 mm at 600 dpi") << "30" << 600;
+    QTest::newRow("10 mm at 600 dpi") << "10" << 600;
+    QTest::newRow("52.7 mm at 1200 dpi") << "52.7" << 1200;
+}
+
+void TestCalibration::verificationScale() {
+    QFETCH(QString, diameter);
+    QFETCH(int, dpi);
+    if (!haveTool(QStringLiteral("pdftoppm")) || !haveTool(QStringLiteral("pdftotext")))
+        QSKIP("poppler-utils is not installed");
+
+    // A true reading of the test print at the PDF's resolution: the blue line is 937 device
+    // pixels at 1x. The verification print then shows the circumference and 100 mm exactly.
+    Calibration f(diameter);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("verification.pdf"));
+    QPrinter& printer = f.printer.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(dpi);
+    f.script.printers.enqueue(Choice{QString(), pdf});
+    const double measured = 937 * 25.4 / dpi;
+    QVERIFY(f.open([&] {
+        f.compute(QString::number(measured, 'f', 10), 0);
+        f.press("btnVerifierCalibration");
+    }));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QCOMPARE(f.script.ofKind(QStringLiteral("question")).size(), 0);
+    QCOMPARE(pdfPageCount(pdf), 1);
+
+    const QImage page = renderPdfColour(pdf, dpi);
+    const QRect blue = blueBox(page);
+    const double circumference = diameter.toDouble() * std::numbers::pi;
+    QVERIFY2(std::abs(blue.width() - circumference * dpi / 25.4) <= 1, qPrintable(QString::number(blue.width())));
+    // Below the test image and its bottom border line, which runs its whole width.
+    const double coefficient = f.state.Calibration.coefficientFor(circumference);
+    const int below = printer.pageLayout().paintRectPixels(dpi).top() +
+                      int(std::ceil(f.cal->testImage().height() * coefficient)) + 1;
+    const int scale = scaleBaseLine(page, below);
+    const double expected = 100 * dpi / 25.4;
+    qInfo("%s drum at %d dpi: blue line %.3f mm, scale %d device pixels, %.3f mm", qPrintable(diameter), dpi,
+          blue.width() * 25.4 / dpi, scale, scale * 25.4 / dpi);
+    QVERIFY2(std::abs(scale - expected) <= 1, qPrintable(QString::number(scale)));
+    // Whole: its label under the line and its last number are printed too.
+    const QString text = pdfText(pdf).simplified();
+    QVERIFY2(text.contains(QStringLiteral("100 mm")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("9 10")), qPrintable(text));
+}
 
 void TestCalibration::endToEndThroughSpooler() {
     if (!m_noSpooler.isEmpty())
@@ -690,6 +761,7 @@ void TestCalibration::endToEndThroughSpooler() {
     const double after = tickRunMm("after a restart");
     QVERIFY2(std::abs(after - expected527) <= 1, qPrintable(QString::number(after)));
 }
+
 
 QTEST_MAIN(TestCalibration)
 #include "tst_calibration.moc"

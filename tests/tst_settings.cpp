@@ -4,12 +4,15 @@
 #include "TestFiles.h"
 #include "app/Settings.h"
 #include "base/NumberRules.h"
+#include "base/ProfileFile.h"
+#include "base/Cp1252.h"
 #include "print/CalibrationValues.h"
 #include "base/Failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -105,6 +108,11 @@ private slots:
     void unsetKeysKeepStoredBytes();
     void exitPolicy();
     void namesOutsideWindows1252();
+    void printerCalibrations_data();
+    void printerCalibrations();
+    void printerSections();
+    void printerNamedWhileItsSectionAgrees_data();
+    void printerNamedWhileItsSectionAgrees();
     void checkCanHold_data();
     void checkCanHold();
     void hugeFile();
@@ -542,6 +550,106 @@ void TestSettings::hugeFile() {
 
 // At exit a value is written when it was read at start or has changed since; anything else is
 // left for the file to keep.
+void TestSettings::printerCalibrations_data() {
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("plain queue name") << u"HP_LaserJet_M404"_s;
+    QTest::newRow("blanks and accents") << u"Bureau 2e étage"_s;
+    QTest::newRow("what an INI line means") << u"a]b=c;d [x] #e"_s;
+    QTest::newRow("per cent signs") << u"50% %41 %"_s;
+    QTest::newRow("blanks at both ends, tab") << u" bord\t"_s;
+    QTest::newRow("line break") << u"deux\r\nlignes"_s;
+    QTest::newRow("outside Windows-1252") << u"Принтер 東京"_s;
+    QTest::newRow("long") << QString(300, u'x');
+}
+
+// Each printer's values in a section of its own, whatever its name, read back as they were
+// saved; the keys of earlier versions hold the last printer's.
+void TestSettings::printerCalibrations() {
+    QFETCH(QString, printer);
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave v = someValues();
+    v.calibrationCircumferenceText = u"94.2477796076938"_s;
+    v.calibrationPrinter = printer;
+    const PrinterCalibration own{printer, u"0.98"_s, u"0,987654"_s, u"94.2477796076938"_s};
+    const PrinterCalibration other{u"autre"_s, u"2.5"_s, u"2.5"_s, QString()};
+    v.printerCalibrations = {own, other};
+    SaveSettings(appDirOf(dir), v);
+
+    const QByteArray bytes = readBytes(settingsFilePath(appDirOf(dir)));
+    // The keys of earlier versions are where they were, as they were.
+    QVERIFY(bytes.startsWith(savedFile()));
+    LoadedSettings loaded;
+    LoadSettings(appDirOf(dir), loaded);
+    QCOMPARE(loaded.calibrationCoefficientText, NumberRules::NormaliseDecimal(u"0.98"_s));
+    QCOMPARE(loaded.calibrationPrinter, printer);
+    QCOMPARE(loaded.printerCalibrations.size(), 2);
+    const auto normalised = [](PrinterCalibration p) {
+        p.coefficientText = NumberRules::NormaliseDecimal(p.coefficientText);
+        p.circumferenceText = p.circumferenceText.isEmpty() ? QString() : NumberRules::NormaliseDecimal(p.circumferenceText);
+        return p;
+    };
+    QCOMPARE(loaded.printerCalibrations.at(0), normalised(own));
+    QCOMPARE(loaded.printerCalibrations.at(1), normalised(other));
+    // Every line of the file is one line, and the section names are plain ASCII.
+    for (const QString& section : ProfileFile::sectionNames(bytes))
+        QVERIFY2(QRegularExpression(u"^[A-Za-z0-9_.~-]+$"_s).match(section).hasMatch(), qPrintable(section));
+}
+
+void TestSettings::printerSections() {
+    // A plain name is kept readable; any other gets a mark that tells names apart, the same
+    // whatever the case, as the print system and the settings file compare names.
+    QCOMPARE(printerSectionName(u"HP_LaserJet-M404.2"_s), u"CalibrationImpression.HP_LaserJet-M404.2"_s);
+    const QString spaced = printerSectionName(u"a b"_s);
+    QVERIFY2(QRegularExpression(u"^CalibrationImpression\\.a_b~[0-9a-f]{8}$"_s).match(spaced).hasMatch(),
+             qPrintable(spaced));
+    QVERIFY(spaced != printerSectionName(u"a_b"_s));
+    QVERIFY(spaced != printerSectionName(u"a/b"_s));
+    QCOMPARE(printerSectionName(u"A B"_s).toLower(), spaced.toLower());
+    QCOMPARE(printerSectionName(QString(300, u'x')).size(), QString(u"CalibrationImpression."_s).size() + 64 + 9);
+}
+
+void TestSettings::printerNamedWhileItsSectionAgrees_data() {
+    QTest::addColumn<QByteArray>("keys"); // the keys of section CalibrationImpression
+    QTest::addColumn<QString>("named");
+
+    const QByteArray same = "DernièreCalibrationComplete=1,39\r\nCoefficientCalibrationEnCours=1,4\r\n"
+                            "CirconferenceCalibration=94,25\r\n";
+    QTest::newRow("the same values") << same + "Imprimante=bureau\r\n" << u"bureau"_s;
+    QTest::newRow("named in another case") << same + "Imprimante=BUREAU\r\n" << u"bureau"_s;
+    QTest::newRow("no printer named") << same << QString();
+    QTest::newRow("a printer without a section") << same + "Imprimante=salon\r\n" << QString();
+    // An earlier version calibrated again since: the keys changed, the printer's section did not.
+    QTest::newRow("coefficient changed since")
+        << QByteArray("DernièreCalibrationComplete=1,39\r\nCoefficientCalibrationEnCours=1,5\r\n"
+                      "CirconferenceCalibration=94,25\r\nImprimante=bureau\r\n")
+        << QString();
+    QTest::newRow("circumference gone since")
+        << QByteArray("DernièreCalibrationComplete=1,39\r\nCoefficientCalibrationEnCours=1,4\r\nImprimante=bureau\r\n")
+        << QString();
+}
+
+void TestSettings::printerNamedWhileItsSectionAgrees() {
+    QFETCH(QByteArray, keys);
+    QFETCH(QString, named);
+    QByteArray file = "[CalibrationImpression]\r\n" + keys +
+                      "\r\n[CalibrationImpression.bureau]\r\nImprimante=bureau\r\nCoefficientCalibrationEnCours=1,4\r\n"
+                      "DernièreCalibrationComplete=1,39\r\nCirconferenceCalibration=94,25\r\n"
+                      // A section without a name, and one repeating a name: not read.
+                      "[CalibrationImpression.x]\r\nCoefficientCalibrationEnCours=3\r\n"
+                      "[CalibrationImpression.y]\r\nImprimante=Bureau\r\nCoefficientCalibrationEnCours=4\r\n";
+    LoadedSettings loaded;
+    try {
+        loadSettingsFromBytes(Cp1252::encode(QString::fromUtf8(file)), loaded);
+    } catch (const Failure&) {
+        // The window's keys are missing from this file: every other key is read all the same.
+    }
+    QCOMPARE(loaded.calibrationPrinter, named);
+    QCOMPARE(loaded.printerCalibrations.size(), 1);
+    QCOMPARE(loaded.printerCalibrations.first().printer, u"bureau"_s);
+    QCOMPARE(loaded.printerCalibrations.first().coefficientText, NumberRules::NormaliseDecimal(u"1,4"_s));
+}
+
 void TestSettings::exitPolicy() {
     LoadedSettings loaded;
     loaded.top = 10;                           // read at start
@@ -567,6 +675,21 @@ void TestSettings::exitPolicy() {
 
     now.separatorLinesShown = false;
     QCOMPARE(settingsToWriteAtExit(loaded, atStart, now).separatorLinesShown, std::optional<bool>(false));
+
+    // The printer named and the printers' calibrations are written when they changed: a file of
+    // an earlier version gains no key of theirs unless a printer was calibrated.
+    QCOMPARE(written.calibrationPrinter, std::nullopt);
+    QVERIFY(written.printerCalibrations.isEmpty());
+    const PrinterCalibration kept{u"bureau"_s, u"1.4"_s, u"1.39"_s, QString()};
+    const PrinterCalibration changed{u"salon"_s, u"2"_s, u"2"_s, QString()};
+    atStart.calibrationPrinter = u"bureau"_s;
+    atStart.printerCalibrations = {kept, {u"salon"_s, u"1.9"_s, u"1.9"_s, QString()}};
+    now = atStart;
+    now.calibrationPrinter = u"salon"_s;
+    now.printerCalibrations = {kept, changed};
+    const SettingsToSave calibrated = settingsToWriteAtExit(loaded, atStart, now);
+    QCOMPARE(calibrated.calibrationPrinter, std::optional<QString>(u"salon"_s));
+    QCOMPARE(calibrated.printerCalibrations, QList<PrinterCalibration>{changed});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

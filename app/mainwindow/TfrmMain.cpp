@@ -653,7 +653,8 @@ void TfrmMain::FormCreate() {
         setCurrentFile(*loaded.lastFile, false); // shown by the activation
     m_state.Calibration.set({loaded.calibrationCoefficient, loaded.calibrationCoefficientText,
                              loaded.lastFullCalibrationText, loaded.calibrationCircumference,
-                             loaded.calibrationCircumferenceText});
+                             loaded.calibrationCircumferenceText, loaded.calibrationPrinter,
+                             loaded.printerCalibrations});
     // The widths read show from now on, whatever the activation does later.
     if (loaded.horizontalLineWidth)
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
@@ -781,6 +782,8 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.lastFullCalibrationText = m_state.Calibration.lastFullText();
     s.calibrationCoefficientText = m_state.Calibration.coefficientText();
     s.calibrationCircumferenceText = m_state.Calibration.circumferenceText();
+    s.calibrationPrinter = m_state.Calibration.printer();
+    s.printerCalibrations = m_state.Calibration.printerCalibrations();
     return s;
 }
 

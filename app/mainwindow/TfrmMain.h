@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -223,6 +224,9 @@ private:
     void modifiedChanged(bool modified) override;
     ColourSwatch* swatchOf(ColourSlot slot) const;
     SettingsToSave settingsNow() const;
+    // The coefficient of a strip print on this queue (empty: a file), after the question when the
+    // queue has no calibration while others have; std::nullopt prints nothing.
+    std::optional<double> calibrationForPrinter(const QString& queue);
     void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
     void buildLayout();
     void buildMenu();

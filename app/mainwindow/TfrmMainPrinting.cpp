@@ -10,6 +10,60 @@
 #include <QFileInfo>
 #include <numbers>
 
+namespace {
+
+// The names of the printers that have a calibration of their own, for a message: the first few.
+QString calibratedPrinters(const CalibrationValues& calibration) {
+    QStringList names;
+    for (const PrinterCalibration& own : calibration.printerCalibrations())
+        names << QStringLiteral("« %1 »").arg(own.printer.left(80));
+    if (names.size() > 3) {
+        names = names.mid(0, 3);
+        names << QStringLiteral("…");
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
+    CalibrationValues& calibration = m_state.Calibration;
+    switch (calibration.forPrinter(queue)) {
+    case CalibrationValues::ForPrinter::InUse:
+        break;
+    case CalibrationValues::ForPrinter::Own:
+        calibration.useCalibrationOf(queue);
+        break;
+    case CalibrationValues::ForPrinter::Uncalibrated: {
+        // Each printer reproduces the strip at its own size: a calibration made on another one
+        // would print it too long or too short. Said before anything is sent.
+        const QString last = calibration.printer().isEmpty()
+                                 ? QStringLiteral("la dernière calibration enregistrée")
+                                 : QStringLiteral("la calibration de « %1 »").arg(calibration.printer().left(80));
+        const QString text =
+            QStringLiteral("L'imprimante « %1 » n'a jamais été calibrée. Les calibrations enregistrées sont "
+                           "celles d'autres imprimantes (%2), et chaque imprimante imprime à sa propre "
+                           "échelle : avec l'une d'elles, la bande risque de ne pas mesurer la circonférence "
+                           "du tambour.\n\n"
+                           "Calibrer cette imprimante maintenant (la fenêtre de calibration s'ouvre ; "
+                           "imprimez la bande ensuite), imprimer quand même avec %3, ou annuler ?")
+                .arg(queue.left(80), calibratedPrinters(calibration), last);
+        const int answer = dialogs().choose(this, QStringLiteral("Impression"), text,
+                                            {QStringLiteral("Calibrer maintenant"),
+                                             QStringLiteral("Imprimer avec la dernière calibration"),
+                                             QStringLiteral("Annuler")});
+        if (answer == 0)
+            mnuCalibrerImpressionClick();
+        if (answer != 1)
+            return std::nullopt;
+        break;
+    }
+    }
+    calibration.checkStoredTextReadable();
+    // The calibration scaled to the drum drawn: every tick run has the same length in pixels.
+    return calibration.coefficientFor(m_doc.geometry().turretCircumference);
+}
+
 void TfrmMain::btnImprimerClick() {
     // The picture's own scene is drawn again at the printer's resolution, into the rectangle the
     // stretched picture would cover: the same geometry, sharp lines and texts. An emptied
@@ -17,9 +71,10 @@ void TfrmMain::btnImprimerClick() {
     const StripScene scene = m_pictureScene;
     const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
-    // The calibration scaled to the drum drawn: every tick run has the same length in pixels.
-    const double coefficient = m_state.Calibration.coefficientFor(m_doc.geometry().turretCircumference);
-    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(), coefficient,
+    // The calibration is the chosen printer's own, when it has one; a printer that has none
+    // while others have is asked about first.
+    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(),
+                      [this](const QString& queue) { return calibrationForPrinter(queue); },
                       [&scene, frame](QPainter& painter, double) {
                           if (frame)
                               paintSurveyFrame(painter, scene, 1.0);
