@@ -85,14 +85,15 @@ public:
     void keepAsCalibrationOf(const QString& printer);
 
     // What a change replaces; values left unset stay as they are.
+    // Each value left out is left as it is.
     struct Change {
-        std::optional<double> coefficient;
-        std::optional<QString> coefficientText;
-        std::optional<QString> lastFullText;
-        std::optional<double> circumference;
-        std::optional<QString> circumferenceText;
-        std::optional<QString> printer;
-        std::optional<QList<PrinterCalibration>> printerCalibrations;
+        std::optional<double> coefficient = std::nullopt;
+        std::optional<QString> coefficientText = std::nullopt;
+        std::optional<QString> lastFullText = std::nullopt;
+        std::optional<double> circumference = std::nullopt;
+        std::optional<QString> circumferenceText = std::nullopt;
+        std::optional<QString> printer = std::nullopt;
+        std::optional<QList<PrinterCalibration>> printerCalibrations = std::nullopt;
     };
     // The one way to change the values.
     void set(const Change& change);

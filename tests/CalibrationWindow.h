@@ -6,19 +6,43 @@
 #include "WindowFixture.h"
 #include "print/TfrmCalibration.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
 struct CalibrationWindow {
-    WindowFixture& f;
+    WindowFixture* owner = nullptr;
     TfrmCalibration* cal = nullptr;
 
-    explicit CalibrationWindow(WindowFixture& fixture) : f(fixture) {
+    CalibrationWindow() = default;
+    explicit CalibrationWindow(WindowFixture& started) { attach(started); }
+
+    // Makes the calibration window of a started main window.
+    void attach(WindowFixture& started) {
+        owner = &started;
         // A child of the main window: it goes with it, before the settings are written.
-        cal = new TfrmCalibration(f.state.Calibration, f.printer, f.window.get());
-        f.window->setSecondaryWindows(nullptr, nullptr, cal);
+        cal = new TfrmCalibration(started.state.Calibration, started.printer, started.window.get());
+        started.window->setSecondaryWindows(nullptr, nullptr, cal);
     }
+
     template <typename T> T* c(const char* name) const { return control<T>(*cal, name); }
+    QString shown(const char* name) const { return c<QLabel>(name)->text(); }
+    QLineEdit* length() const { return c<QLineEdit>("edtLongueurMesuree"); }
+    QLineEdit* manual() const { return c<QLineEdit>("edtCoefModifieManuellement"); }
+    QComboBox* zoom() const { return c<QComboBox>("cbxZoom"); }
+    void press(const char* button) const { c<QPushButton>(button)->click(); }
+
+    // Types a measured length, picks the enlargement at `zoomIndex` (-1 keeps the one shown) and
+    // starts the calculation.
+    void compute(const QString& measured, int zoomIndex = -1) const {
+        if (zoomIndex >= 0)
+            zoom()->setCurrentIndex(zoomIndex);
+        length()->setText(measured);
+        press("btnCalibrer");
+    }
 
     // Runs `whileOpen` inside the window's modal loop and closes it with Annuler if it is still
     // open then. Returns whether `whileOpen` ran.
@@ -30,7 +54,7 @@ struct CalibrationWindow {
             if (cal->isVisible())
                 cal->reject();
         });
-        f.window->mnuCalibrerImpressionClick();
+        owner->window->mnuCalibrerImpressionClick();
         return ran;
     }
 };

@@ -1,3 +1,4 @@
+#include "CalibrationWindow.h"
 #include "CupsSpooler.h"
 #include "PrintOutput.h"
 #include "WindowFixture.h"
@@ -43,43 +44,16 @@ int scaleBaseLine(const QImage& page, int below) {
 }
 
 // The main window with its calibration window, started on a 30 mm drum, 20 mm strip, 40 clicks.
-struct Calibration : WindowFixture {
-    TfrmCalibration* cal = nullptr;
-
+struct Calibration : WindowFixture, CalibrationWindow {
     Calibration(const QString& diameter = QStringLiteral("30"),
                 const QString& clicks = QStringLiteral("40")) {
         start(diameter, QStringLiteral("20"), clicks);
-        // A child of the main window: it goes with it, before the settings are written.
-        cal = new TfrmCalibration(state.Calibration, printer, window.get());
-        window->setSecondaryWindows(nullptr, nullptr, cal);
+        attach(*this);
     }
 
-    template <typename T> T* c(const char* name) const { return control<T>(*cal, name); }
-    QString shown(const char* name) const { return c<QLabel>(name)->text(); }
-    QLineEdit* length() const { return c<QLineEdit>("edtLongueurMesuree"); }
-    QLineEdit* manual() const { return c<QLineEdit>("edtCoefModifieManuellement"); }
-    QComboBox* zoom() const { return c<QComboBox>("cbxZoom"); }
-    void press(const char* button) const { c<QPushButton>(button)->click(); }
-
-    // Opens the window from the main window's menu, runs `whileOpen` inside its modal loop, and
-    // closes it with Annuler if it is still open then. Returns whether `whileOpen` ran.
-    bool open(const std::function<void()>& whileOpen) {
-        bool ran = false;
-        QTimer::singleShot(0, cal, [&] {
-            ran = true;
-            whileOpen();
-            if (cal->isVisible())
-                cal->reject();
-        });
-        window->mnuCalibrerImpressionClick();
-        return ran;
-    }
-
-    // Types a measured length, picks an enlargement and starts the calculation.
+    // Here the enlargement is "1x" unless said otherwise, the one the worked figures are for.
     void compute(const QString& measured, int zoomIndex = 0) const {
-        zoom()->setCurrentIndex(zoomIndex);
-        length()->setText(measured);
-        press("btnCalibrer");
+        CalibrationWindow::compute(measured, zoomIndex);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "CalibrationWindow.h"
 #include "CupsSpooler.h"
 #include "PrintOutput.h"
 #include "WindowFixture.h"
@@ -30,9 +31,7 @@ const QString kPrinterA = QStringLiteral("korvane_a");
 const QString kPrinterB = QStringLiteral("korvane_b");
 
 // The main window with its calibration window, started on a 30 mm drum, 20 mm strip, 40 clicks.
-struct Calibration : WindowFixture {
-    TfrmCalibration* cal = nullptr;
-
+struct Calibration : WindowFixture, CalibrationWindow {
     // Started over a settings file whose calibration keys hold these values, when some are given.
     explicit Calibration(const QList<std::pair<QString, QString>>& calibrationKeys = {}) {
         if (!calibrationKeys.isEmpty()) {
@@ -42,29 +41,7 @@ struct Calibration : WindowFixture {
                                          value);
         }
         start();
-        cal = new TfrmCalibration(state.Calibration, printer, window.get());
-        window->setSecondaryWindows(nullptr, nullptr, cal);
-    }
-
-    QLineEdit* manual() const { return control<QLineEdit>(*cal, "edtCoefModifieManuellement"); }
-    void press(const char* button) const { control<QPushButton>(*cal, button)->click(); }
-
-    // Opens the window from the menu, runs `whileOpen` in it, and closes it if still open.
-    bool open(const std::function<void()>& whileOpen) {
-        bool ran = false;
-        QTimer::singleShot(0, cal, [&] {
-            ran = true;
-            whileOpen();
-            if (cal->isVisible())
-                cal->reject();
-        });
-        window->mnuCalibrerImpressionClick();
-        return ran;
-    }
-
-    void compute(const QString& measured) const {
-        control<QLineEdit>(*cal, "edtLongueurMesuree")->setText(measured);
-        press("btnCalibrer");
+        attach(*this);
     }
 };
 
