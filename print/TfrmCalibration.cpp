@@ -412,7 +412,10 @@ void TfrmCalibration::DrawCalibrationPattern() {
     m_pattern = CalibrationPattern{kStripImageWidth, m_geometry.pictureHeight, m_geometry.clicksPerTurn,
                                    m_geometry.pixelsPerClick, m_direction};
     m_testImage = paintCalibrationPatternPicture(m_pattern);
-    imaCalibration->setPicture(m_testImage);
+    // On a screen of more than one device pixel per pixel the pattern is painted at that ratio.
+    imaCalibration->setPicture(m_testImage, [pattern = m_pattern](QPainter& painter, double factor) {
+        paintCalibrationPattern(painter, pattern, factor);
+    });
 }
 
 int TfrmCalibration::preselectedZoom() {

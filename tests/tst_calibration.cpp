@@ -171,6 +171,15 @@ void TestCalibration::opening() {
         QCOMPARE(blue.right(), 4 + run - 1);
         QVERIFY(blue.contains(QPoint(4, height / 2)));
         QCOMPARE(QColor(image.pixel(4 + run / 2, height / 2)), QColor(Qt::blue));
+
+        // On a screen of two device pixels per pixel the pattern is painted at that ratio, not
+        // stretched: twice the size, the blue line at twice its place.
+        const QImage two = control<StripImage>(*f.cal, "imaCalibration")->pictureAt(2.0);
+        QCOMPARE(two.size(), image.size() * 2);
+        const QRect blueTwice = blueBox(two);
+        QVERIFY2(std::abs(blueTwice.left() - 8) <= 1 && std::abs(blueTwice.right() + 1 - 2 * (4 + run)) <= 1,
+                 qPrintable(QStringLiteral("%1..%2").arg(blueTwice.left()).arg(blueTwice.right())));
+        QVERIFY(two != image.scaled(image.size() * 2));
     }));
 }
 
