@@ -14,6 +14,12 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The leak checker reads its suppressions when a test ends, and some tests end as "nobody": the
+# file is copied where every user can read it, whatever the rights on the checkout's folders.
+suppressions=$(mktemp /tmp/korvane-lsan.XXXXXX)
+trap 'rm -f "$suppressions"' EXIT
+cp tests/lsan.supp "$suppressions"
+chmod 644 "$suppressions"
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
