@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QList>
+#include <QPainter>
 #include <QPair>
 #include <QProcess>
 #include <QRect>
@@ -173,6 +174,16 @@ inline QImage renderPostScriptColour(const QString& ps, int dpi) {
              QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
              QStringLiteral("-sOutputFile=") + png, ps});
     return QImage(png);
+}
+
+// White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
+inline QImage framedPicture(int w = 977, int h = 207) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, w - 1, h - 1);
+    return picture;
 }
 
 // Bounding box of the blue pixels of a colour rendering.

@@ -24,16 +24,6 @@ void setUpA4(QPdfWriter& writer) {
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
-// White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
-QImage framedPicture(int w, int h) {
-    QImage picture(w, h, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, w - 1, h - 1);
-    return picture;
-}
-
 // White with one black pixel.
 QImage dotPicture(int w, int h, QPoint dot) {
     QImage picture(w, h, QImage::Format_RGB32);

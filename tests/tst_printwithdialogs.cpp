@@ -28,16 +28,6 @@ const QString kRejecting = QStringLiteral("korvane_rejecting");
 const QString kStopped = QStringLiteral("korvane_stopped");
 const QString kLate = QStringLiteral("korvane_late");
 
-// White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
-QImage framedPicture(int w = 977, int h = 207) {
-    QImage picture(w, h, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, w - 1, h - 1);
-    return picture;
-}
-
 QStringList kinds(const ScriptedDialogs& script) {
     QStringList out;
     for (const auto& a : script.asked)
