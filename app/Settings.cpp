@@ -295,10 +295,10 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
             out.calibrationCircumference = mm;
         } else {
             const Failure unreadable(
-                u"La circonférence de tambour enregistrée avec la calibration de l'impression "
+                u"La circonférence du tambour enregistrée avec la calibration de l'impression "
                 u"(CirconferenceCalibration=%1) n'est pas un nombre positif : le coefficient sera "
                 u"utilisé tel quel, quel que soit le diamètre. Calibrez l'imprimante à nouveau avec le "
-                u"menu \"Fichier > Calibrer impression...\" et enregistrez la calibration."_s
+                u"menu « Fichier > Calibrer l'impression... » et enregistrez la calibration."_s
                     .arg(values.at(CirconferenceCalibration).left(60)));
             alsoSay(unreadable);
         }

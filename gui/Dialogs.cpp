@@ -115,7 +115,6 @@ static std::optional<QString> runFileDialog(QWidget* parent, const Dialogs::File
     box.setOption(QFileDialog::ReadOnly, false);
     box.setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
     box.setOption(QFileDialog::DontUseNativeDialog, true);
-    box.setOption(QFileDialog::HideNameFilterDetails, true);
     box.setSizeGripEnabled(true);
     box.setDirectory(request.folder);
     if (!request.proposedName.isEmpty())

@@ -26,7 +26,7 @@ public:
         QString title;
         QString folder;       // initial folder
         QString proposedName; // file name shown in the name box ("" for none)
-        QString filter;       // e.g. "Fichier tourelle [*.clc) (*.clc)"
+        QString filter;       // e.g. "Fichier tourelle (*.clc)"
     };
     // Open dialog: the folder and the file must exist. std::nullopt when cancelled.
     virtual std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) = 0;

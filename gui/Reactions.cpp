@@ -3,12 +3,10 @@
 #include "base/Failure.h"
 #include "gui/Dialogs.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <new>
 
 QString applicationTitle() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("Korvane");
 }
 
 void showErrorReport(QWidget* parent, const QString& message) {

@@ -12,7 +12,7 @@
 
 TfrmAbout::TfrmAbout(const ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("A propos"));
+    setWindowTitle(QStringLiteral("À propos"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);

@@ -140,7 +140,7 @@ void CalibrationValues::checkStoredTextReadable() const {
         return;
     throw Failure(QStringLiteral("L'imprimante n'est pas calibrée : le coefficient d'impression enregistré "
                                  "dans les réglages (« %1 ») n'est pas un nombre. Calibrez-la à nouveau "
-                                 "avec le menu \"Fichier > Calibrer impression...\" et enregistrez la "
+                                 "avec le menu « Fichier > Calibrer l'impression... » et enregistrez la "
                                  "calibration : elle remplacera cette valeur.")
                       .arg(text.left(60)));
 }
@@ -148,8 +148,8 @@ void CalibrationValues::checkStoredTextReadable() const {
 Failure CalibrationValues::unreadableStoredText(const QString& text) {
     return Failure(QStringLiteral("Le coefficient d'impression enregistré dans les réglages "
                                   "(CoefficientCalibrationEnCours=%1) n'est pas un nombre : l'impression à "
-                                  "l'échelle est impossible. Calibrez l'imprimante avec le menu \"Fichier > "
-                                  "Calibrer impression...\" et enregistrez la calibration : elle remplacera "
-                                  "cette valeur.")
+                                  "l'échelle est impossible. Calibrez l'imprimante avec le menu « Fichier > "
+                                  "Calibrer l'impression... » et enregistrez la calibration : elle "
+                                  "remplacera cette valeur.")
                        .arg(text.left(60)));
 }

@@ -30,7 +30,7 @@ int scaledSide(int side, double factor) {
     if (!(rounded <= INT_MAX / 2 && rounded >= INT_MIN / 2))
         throw Failure(QStringLiteral("Le coefficient d'impression %1 donne une image trop grande pour "
                                      "être imprimée. Vérifiez la calibration de l'imprimante "
-                                     "(menu \"Fichier > Calibrer impression...\").")
+                                     "(menu « Fichier > Calibrer l'impression... »).")
                           .arg(NumberRules::formatNumber(factor)));
     return static_cast<int>(rounded);
 }
@@ -49,13 +49,13 @@ QRect scaledTargetRect(QSize picture, double factor) {
 void checkPrintable(QSize picture, double factor) {
     if (!std::isfinite(factor) || factor <= 0.0)
         throw Failure(QStringLiteral("L'imprimante n'est pas calibrée : le coefficient d'impression "
-                                     "vaut %1. Calibrez-la d'abord avec le menu \"Fichier > Calibrer "
-                                     "impression...\".")
+                                     "vaut %1. Calibrez-la d'abord avec le menu « Fichier > Calibrer "
+                                     "l'impression... ».")
                           .arg(std::isfinite(factor) ? NumberRules::formatNumber(factor)
                                                      : QStringLiteral("une valeur incorrecte")));
     if (picture.width() < 1 || picture.height() < 1)
         throw Failure(QStringLiteral("Il n'y a rien à imprimer : le graphique a été effacé par une "
-                                     "modification. Appuyez sur \"Mise à jour du graphique\" puis "
+                                     "modification. Appuyez sur « Mise à jour du graphique », puis "
                                      "imprimez à nouveau."));
 }
 

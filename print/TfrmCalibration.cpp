@@ -223,10 +223,9 @@ void TfrmCalibration::buildLayout() {
             "Choisissez la plus grande valeur qui ne dépasse pas la largeur d'une feuille de papier"));
         label11->setBuddy(cbxZoom);
         btnImpressionInitiale = button("btnImpressionInitiale", QStringLiteral("Impression du test"));
-        auto* label2 =
-            named(new QLabel(QStringLiteral("2 - Indiquez la longueur exacte de la ligne bleue       "
-                                            "imprimée (en millimètres décimaux) :")),
-                  "Label2");
+        auto* label2 = named(new QLabel(QStringLiteral("2 - Indiquez la longueur exacte de la ligne bleue "
+                                                       "imprimée (en millimètres, avec les décimales) :")),
+                             "Label2");
         label2->setWordWrap(true);
         edtLongueurMesuree = named(new QLineEdit, "edtLongueurMesuree");
         edtLongueurMesuree->setAlignment(Qt::AlignCenter);
@@ -277,12 +276,12 @@ void TfrmCalibration::buildLayout() {
     groups->addWidget(GroupBox1, 3);
 
     // ---- The manual adjustment ----
-    GroupBox2 = group("GroupBox2",
-                      QStringLiteral("[  * FACULTATIF *   Ajustement manuel de la calibration ]"), kNavy);
+    GroupBox2 =
+        group("GroupBox2", QStringLiteral("[ * FACULTATIF * Ajustement manuel de la calibration ]"), kNavy);
     {
         auto* g = new QVBoxLayout(GroupBox2);
         auto* label6 =
-            named(label(QStringLiteral("Vous pouvez affinez ou modifier, si vous le souhaitez, la valeur "
+            named(label(QStringLiteral("Vous pouvez affiner ou modifier, si vous le souhaitez, la valeur "
                                        "actuelle de la calibration de l'impression inscrite en vert "
                                        "ci-dessus :"),
                         true),
@@ -290,7 +289,7 @@ void TfrmCalibration::buildLayout() {
         label6->setWordWrap(true);
         auto* label7 =
             named(new QLabel(QStringLiteral(
-                      "- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé")),
+                      "- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé ;")),
                   "Label7");
         auto* label8 = named(
             new QLabel(QStringLiteral(
@@ -396,7 +395,7 @@ void TfrmCalibration::FormActivate() {
     readZoom();
     // The circumference to two decimals, Round(C / 0.01) × 0.01.
     const double rounded = double(NumberRules::roundHalfEven(m_geometry.turretCircumference / 0.01)) * 0.01;
-    lblVerificationCalibration->setText(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
+    lblVerificationCalibration->setText(QStringLiteral("4 - Vérification, la ligne bleue doit mesurer "
                                                        "maintenant ") +
                                         NumberRules::formatNumber(rounded) + QStringLiteral(" mm :"));
     // The values for the current drum: a calibration made on another drum is scaled to it.
@@ -479,7 +478,7 @@ void TfrmCalibration::btnCalibrerClick() {
         dialogs().messageBox(
             this, applicationTitle(),
             QStringLiteral("Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue "
-                           "(par exemple : 67.8"));
+                           "(par exemple : 67,8)."));
         return;
     }
     const double m = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(t));

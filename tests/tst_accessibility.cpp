@@ -154,8 +154,8 @@ void TestAccessibility::staticTextsReadTheirValues_data() {
     QTest::newRow("font name") << u"sttNomPolice"_s << u"Nom de la police"_s << u"Arial"_s;
     QTest::newRow("font size") << u"sttTaillePolice"_s << u"Taille de la police"_s << u"22"_s;
     QTest::newRow("separator width") << u"sttEpaisseurLigneHorizontale"_s
-                                     << u"Epaisseur des lignes de séparation"_s << u"8"_s;
-    QTest::newRow("0 clic width") << u"sttEpaisseurLigneVerticale"_s << u"Epaisseur de la ligne \"0 clic\""_s
+                                     << u"Épaisseur des lignes de séparation"_s << u"8"_s;
+    QTest::newRow("0 clic width") << u"sttEpaisseurLigneVerticale"_s << u"Épaisseur de la ligne \"0 clic\""_s
                                   << u"8"_s;
 }
 
@@ -342,7 +342,7 @@ void TestAccessibility::stripAreaDescribesTheStrip() {
     TfrmMain& w = f.start(u"30"_s, u"20"_s, u"40"_s);
     QAccessibleInterface* area = accessible(control<QScrollArea>(w, "Bevel1"));
     QCOMPARE(area->text(QAccessible::Name), u"Bande étalonnée"_s);
-    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"La bande n'est pas dessinée"_s);
     auto* table = control<ClickTable>(w, "SG");
     table->setCell(40, 1, u"100"_s);
     table->setCell(39, 3, u"150b"_s);
@@ -350,7 +350,7 @@ void TestAccessibility::stripAreaDescribesTheStrip() {
     QCOMPARE(area->text(QAccessible::Description), u"40 clics par tour, diamètre 30 mm, 2 distance(s)"_s);
     // A changed parameter blanks the strip, and the description says so.
     control<QLineEdit>(w, "edtDiametre")->setText(u"31"_s);
-    QCOMPARE(area->text(QAccessible::Description), u"Pas de bande dessinée"_s);
+    QCOMPARE(area->text(QAccessible::Description), u"La bande n'est pas dessinée"_s);
 }
 
 QTEST_MAIN(TestAccessibility)

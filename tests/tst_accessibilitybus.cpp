@@ -98,7 +98,7 @@ void TestAccessibilityBus::valuesReadThroughTheBus() {
              qPrintable(all));
     QVERIFY2(lines.contains(u"label|Nom de la police|Arial|Arial"_s), qPrintable(all));
     QVERIFY2(lines.contains(u"label|Taille de la police|22|22"_s), qPrintable(all));
-    QVERIFY2(lines.filter(u"|Bande étalonnée|Pas de bande dessinée|"_s).size() == 1, qPrintable(all));
+    QVERIFY2(lines.filter(u"|Bande étalonnée|La bande n'est pas dessinée|"_s).size() == 1, qPrintable(all));
 }
 
 void TestAccessibilityBus::distanceTypedThroughTheBus() {
@@ -133,7 +133,7 @@ void TestAccessibilityBus::changedValueAnnounced() {
     const QString all = lines.join(u'\n');
     QVERIFY2(thickness->text() != before, qPrintable(all));
     // A screen reader hears the new value, as text inserted and as the new description.
-    const QString name = u"|Epaisseur des lignes de séparation|"_s;
+    const QString name = u"|Épaisseur des lignes de séparation|"_s;
     QVERIFY2(lines.contains(u"event|object:text-changed:insert"_s + name + thickness->text()), qPrintable(all));
     QVERIFY2(lines.contains(u"event|object:property-change:accessible-description"_s + name), qPrintable(all));
 }

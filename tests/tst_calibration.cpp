@@ -155,9 +155,9 @@ void TestCalibration::opening() {
         QCOMPARE(f.zoom()->currentText(), QStringLiteral("6x"));
         QCOMPARE(f.cal->calibrationZoom(), 6.0);
         const QString label = f.shown("lblVerificationCalibration");
-        QVERIFY2(label.startsWith(QStringLiteral("4 - Verification, la ligne bleu doit         mesurer "
-                                                 "maintenant ")),
-                 qPrintable(label));
+        QVERIFY2(
+            label.startsWith(QStringLiteral("4 - Vérification, la ligne bleue doit mesurer maintenant ")),
+            qPrintable(label));
         QVERIFY2(label.endsWith(ending), qPrintable(label));
         QCOMPARE(f.shown("sttLastCalibrComplete"), QStringLiteral("1.2"));
         QCOMPARE(f.shown("sttCoefCalibrationInUse"), QStringLiteral("1.25"));
@@ -283,7 +283,7 @@ void TestCalibration::coefficient_data() {
     const double found = 1.3900852449512358;
     const double before = 1.0; // from the first-run settings
     const QString missing = QStringLiteral(
-        "Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue (par exemple : 67.8");
+        "Vous n'avez pas indiqué la longueur mesurée en mm de la ligne bleue (par exemple : 67,8).");
     QTest::newRow("1x 67.8") << c << 0 << "67.8" << found << "1.39008524495124"
                              << ""
                              << "";

@@ -92,8 +92,8 @@ void TestDialogs::saveDialogRefuses() {
         });
     });
     const std::optional<QString> chosen =
-        real.saveFileName(nullptr, {u"Indiqiquez le fichier tourelle à créer..."_s, dir.path(), QString(),
-                                    u"Fichier tourelle [*.clc) (*.clc)"_s});
+        real.saveFileName(nullptr, {u"Indiquez le fichier tourelle à créer..."_s, dir.path(), QString(),
+                                    u"Fichier tourelle (*.clc)"_s});
 
     QVERIFY(stillOpenAfterWarning);
     for (const QString& part : said)

@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kNoFile = u"< pas de fichier >"_s;
-const QString kOpenTitle = u"Indiqiquez le fichier tourelle à ouvrir..."_s;
-const QString kSaveTitle = u"Indiqiquez le fichier tourelle à créer..."_s;
-const QString kFilter = u"Fichier tourelle [*.clc) (*.clc)"_s;
+const QString kOpenTitle = u"Indiquez le fichier tourelle à ouvrir..."_s;
+const QString kSaveTitle = u"Indiquez le fichier tourelle à créer..."_s;
+const QString kFilter = u"Fichier tourelle (*.clc)"_s;
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

@@ -37,7 +37,7 @@ bool isProgramMessage(const QString& message) {
         u"grande pour ce diamètre de barillet)"_s;
     static const QString coefficient =
         u"(?:Le coefficient d'impression enregistré dans les réglages \\(CoefficientCalibrationEnCours=.*\\) "
-        u"n'est pas un nombre : .*Fichier > Calibrer impression\\.\\.\\..*)"_s;
+        u"n'est pas un nombre : .*Fichier > Calibrer l'impression\\.\\.\\..*)"_s;
     static const QRegularExpression known(u"\\A(?:%1|%2|%1\\.?\\n\\n%2)\\z"_s.arg(parsers, coefficient),
                                           QRegularExpression::DotMatchesEverythingOption);
     return known.match(message).hasMatch();

@@ -334,7 +334,7 @@ void TestHelpWindows::helpMissingDocument() {
     QTRY_VERIFY_WITH_TIMEOUT(boxes.realBoxes >= 1 && !QApplication::activeModalWidget(), 5000);
     QTest::qWait(800);
     QCOMPARE(boxes.errors(), QStringList{expected});
-    QCOMPARE(boxes.asked.first().title, applicationTitle());
+    QCOMPARE(boxes.asked.first().title, u"Korvane"_s);
 
     // Shown all the same, empty, the focus not sent to "Fermer".
     QVERIFY(f.aide->isVisible());
@@ -498,7 +498,7 @@ void TestHelpWindows::aboutShape() {
     whenShown(&about, [&about] { about.accept(); });
     about.exec();
 
-    QCOMPARE(about.windowTitle(), u"A propos"_s);
+    QCOMPARE(about.windowTitle(), u"À propos"_s);
     QCOMPARE(about.size(), QSize(370, 287));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     auto* picture = control<QLabel>(about, "ProgramIcon");

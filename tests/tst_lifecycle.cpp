@@ -7,10 +7,14 @@
 #include "base/NumberRules.h"
 #include "app/SingleInstance.h"
 #include "base/Failure.h"
+#include "help/TfrmAbout.h"
+#include "help/TfrmAide.h"
+#include "print/TfrmCalibration.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -77,7 +81,7 @@ void verifyStartupInputBoxes(const ScriptedDialogs& script) {
     QCOMPARE(inputs[0].prompt,
              u"Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : "_s);
     QCOMPARE(inputs[1].title, u"Largeur"_s);
-    QCOMPARE(inputs[1].prompt, u"Quelle est la largeur de la bande en mm (valeur entière) : "_s);
+    QCOMPARE(inputs[1].prompt, u"Quelle est la largeur de la bande en mm (valeur entière ou décimale) : "_s);
     QCOMPARE(inputs[2].title, u"Clic"_s);
     QCOMPARE(inputs[2].prompt, u"Quel est le nombre de clics pour un tour de tourelle (valeur entière) : "_s);
 }
@@ -114,6 +118,8 @@ private slots:
     void clickTableRowsShowWhole();
     void menuEntries_data();
     void menuEntries();
+    void captionsReadCorrectly();
+    void visibleTextsWellFormed();
     void shortcutsReachTheirCommands_data();
     void shortcutsReachTheirCommands();
     void activationRunsOnce();
@@ -468,14 +474,14 @@ void TestLifecycle::menuEntries_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("calibrate") << u"mnuCalibrerImpression"_s << u"Calibrer impression..."_s << QKeySequence();
+    QTest::newRow("calibrate") << u"mnuCalibrerImpression"_s << u"Calibrer l'impression..."_s << QKeySequence();
     QTest::newRow("new") << u"mnuNouveau"_s << u"Nouveau..."_s << QKeySequence(u"Ctrl+N"_s);
     QTest::newRow("open") << u"mnuOuvrir"_s << u"Ouvrir..."_s << QKeySequence(u"Ctrl+O"_s);
     QTest::newRow("save") << u"mnuSauvegarder"_s << u"Sauvegarder"_s << QKeySequence(u"Ctrl+S"_s);
     QTest::newRow("save as") << u"mnuSauvegarderSous"_s << u"Sauvegarder sous..."_s << QKeySequence();
     QTest::newRow("quit") << u"mnuQuitter"_s << u"Quitter le programme"_s << QKeySequence(u"Ctrl+Q"_s);
     QTest::newRow("help") << u"mnuAide"_s << u"Aide..."_s << QKeySequence(u"F1"_s);
-    QTest::newRow("about") << u"mnuAPropos"_s << u"A propos..."_s << QKeySequence();
+    QTest::newRow("about") << u"mnuAPropos"_s << u"À propos..."_s << QKeySequence();
 }
 
 void TestLifecycle::menuEntries() {
@@ -490,6 +496,141 @@ void TestLifecycle::menuEntries() {
     QCOMPARE(action->text().remove(u'&'), caption);
     QCOMPARE(action->shortcut(), shortcut);
     QCOMPARE(action->shortcuts().size(), shortcut.isEmpty() ? 0 : 1);
+}
+
+namespace {
+
+// The program's windows as they are built at start, before anything is shown.
+struct ProgramWindows {
+    WindowFixture f;
+    TfrmMain& main = f.create();
+    TfrmCalibration calibration{f.state.Calibration, f.printer};
+    TfrmAbout about{f.state};
+    TfrmAide help{f.state, f.printer};
+
+    QList<const QWidget*> all() const { return {&main, &calibration, &about, &help}; }
+};
+
+// The texts a window shows or gives to assistive technology, each with where it comes from.
+QList<std::pair<QString, QString>> visibleTexts(const QWidget& window) {
+    QList<std::pair<QString, QString>> texts;
+    const auto add = [&](const QObject* from, const QString& text) {
+        if (!text.isEmpty())
+            texts.append({window.objectName() + u'/' + from->objectName(), QString(text).remove(u'&')});
+    };
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (auto* group = qobject_cast<const QGroupBox*>(w))
+            add(w, group->title());
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            add(w, button->text());
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            add(w, label->text());
+        add(w, w->toolTip());
+        add(w, w->accessibleName());
+        add(w, w->accessibleDescription());
+    }
+    for (const QAction* action : window.findChildren<QAction*>())
+        add(action, action->text());
+    return texts;
+}
+
+// Whether every "(" and "[" of a text is closed, each by its own kind.
+bool bracketsBalanced(const QString& text) {
+    QString open;
+    for (const QChar ch : text) {
+        if (ch == u'(' || ch == u'[') {
+            open.append(ch);
+        } else if (ch == u')' || ch == u']') {
+            if (open.isEmpty() || open.back() != (ch == u')' ? u'(' : u'['))
+                return false;
+            open.chop(1);
+        }
+    }
+    return open.isEmpty();
+}
+
+} // namespace
+
+void TestLifecycle::captionsReadCorrectly() {
+    // Window, control, whether the caption is that of the label naming the control, caption.
+    struct Caption {
+        const char* window;
+        const char* control;
+        bool byLabel;
+        QString text;
+    };
+    const Caption captions[] = {
+        {"frmMain", "GroupBox1", false, u"[ Caractéristiques de la bande à imprimer ]"_s},
+        {"frmMain", "edtDiametre", true, u"Diamètre du barillet (mm) :"_s},
+        {"frmMain", "edtLargeur", true, u"Largeur de la bande (mm) :"_s},
+        {"frmMain", "edtNbClickTourelle", true, u"Nbre de clics par tour de tourelle :"_s},
+        {"frmMain", "GroupBox2", false, u"[ Gestion des couleurs ]"_s},
+        {"frmMain", "RadioGroup2", false, u"[ Marquage des repères ]"_s},
+        {"frmMain", "GroupBox3", false, u"[ Lignes de séparation horizontales ]"_s},
+        {"frmMain", "chkAffichageLigne", false, u"Afficher les lignes de séparation :"_s},
+        {"frmMain", "btnCoulLigne", false, u"Couleur des lignes..."_s},
+        {"frmMain", "UpDownLigneHorizontale", true, u"Épaisseur :"_s},
+        {"frmMain", "GroupBox5", false, u"[ Ligne verticale \"0 clic\" ]"_s},
+        {"frmMain", "btnCoulleurLigneVerticale", false, u"Couleur de la ligne..."_s},
+        {"frmMain", "UpDownLigneVerticale0clic", true, u"Épaisseur :"_s},
+        {"frmMain", "GroupBox4", false, u"[ Police de caractères ]"_s},
+        {"frmMain", "Label6", false, u"Fichier en cours d'utilisation :"_s},
+        {"frmCalibration", "Label2", false,
+         u"2 - Indiquez la longueur exacte de la ligne bleue imprimée (en millimètres, avec les décimales) :"_s},
+        {"frmCalibration", "GroupBox2", false, u"[ * FACULTATIF * Ajustement manuel de la calibration ]"_s},
+        {"frmCalibration", "Label6", false,
+         u"Vous pouvez affiner ou modifier, si vous le souhaitez, la valeur actuelle de la calibration de "
+         u"l'impression inscrite en vert ci-dessus :"_s},
+        {"frmCalibration", "Label7", false,
+         u"- si vous diminuez cette valeur, vous diminuez les dimensions du document imprimé ;"_s},
+        {"frmCalibration", "Label8", false,
+         u"- si vous augmentez cette valeur, vous augmentez les dimensions du document imprimé."_s},
+    };
+    const ProgramWindows windows;
+    QStringList wrong;
+    for (const Caption& c : captions) {
+        const QWidget* window = nullptr;
+        for (const QWidget* w : windows.all())
+            window = w->objectName() == QLatin1String(c.window) ? w : window;
+        QVERIFY2(window, c.window);
+        const QWidget* control = window->findChild<QWidget*>(QLatin1String(c.control));
+        QVERIFY2(control, c.control);
+        QString shown;
+        if (c.byLabel) {
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                shown = label->buddy() == control ? label->text() : shown;
+        } else if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+            shown = group->title();
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            shown = button->text();
+        } else if (auto* label = qobject_cast<const QLabel*>(control)) {
+            shown = label->text();
+        }
+        if (shown.remove(u'&') != c.text)
+            wrong << u"%1/%2: \"%3\", expected \"%4\""_s.arg(QLatin1String(c.window), QLatin1String(c.control),
+                                                              shown, c.text);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    QCOMPARE(windows.calibration.windowTitle(), u"Calibration de l'impression"_s);
+    QCOMPARE(windows.about.windowTitle(), u"À propos"_s);
+}
+
+void TestLifecycle::visibleTextsWellFormed() {
+    // Faults a reader sees at once, in every window: a run of blanks inside a text, a bracket
+    // left open or closed by the other kind, a lone "A" where French writes "À".
+    static const QRegularExpression blanks(u"\\S {2,}\\S"_s);
+    static const QRegularExpression loneA(u"(?<![\\w'])A(?![\\w'])"_s);
+    const ProgramWindows windows;
+    QStringList wrong;
+    for (const QWidget* window : windows.all()) {
+        const QList<std::pair<QString, QString>> texts = visibleTexts(*window);
+        QVERIFY2(!texts.isEmpty(), qPrintable(window->objectName()));
+        for (const auto& [where, text] : texts) {
+            if (!bracketsBalanced(text) || blanks.match(text).hasMatch() || loneA.match(text).hasMatch())
+                wrong << where + u": \""_s + text + u'"';
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void TestLifecycle::shortcutsReachTheirCommands_data() {

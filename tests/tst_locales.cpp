@@ -121,7 +121,7 @@ void TestLocales::unreadableStoredCoefficient() {
     const QString atStart = f.script.errors().first();
     QVERIFY2(!atStart.contains(u"n'est pas une valeur"_s), qPrintable(atStart)); // the only fault
     QVERIFY2(atStart.contains(u"CoefficientCalibrationEnCours="_s) && atStart.contains(u"4,,75278767562752"_s) &&
-                 atStart.contains(u"Fichier > Calibrer impression..."_s),
+                 atStart.contains(u"Fichier > Calibrer l'impression..."_s),
              qPrintable(atStart));
     QCOMPARE(f.state.Calibration.coefficient(), 0.0); // no value guessed
     f.window->FormActivate();
@@ -133,7 +133,7 @@ void TestLocales::unreadableStoredCoefficient() {
     QCOMPARE(f.script.ofKind(u"printerSetup"_s).size(), 0);
     QCOMPARE(f.script.errors().size(), 1);
     const QString atPrint = f.script.errors().first();
-    QVERIFY2(atPrint.contains(u"75278767562752"_s) && atPrint.contains(u"Fichier > Calibrer impression..."_s),
+    QVERIFY2(atPrint.contains(u"75278767562752"_s) && atPrint.contains(u"Fichier > Calibrer l'impression..."_s),
              qPrintable(atPrint));
 
     // A new calibration saved from the window replaces the stored text.

@@ -115,7 +115,7 @@ void TestImagePrinting::refusals_data() {
     QTest::addColumn<double>("factor");
     QTest::addColumn<QString>("told");
 
-    const QString calibrate = QStringLiteral("Calibrer impression...");
+    const QString calibrate = QStringLiteral("Calibrer l'impression...");
     const QString update = QStringLiteral("Mise à jour du graphique");
     QTest::newRow("coefficient 0") << QSize(977, 207) << 0.0 << calibrate;
     QTest::newRow("negative coefficient") << QSize(977, 207) << -1.39 << calibrate;

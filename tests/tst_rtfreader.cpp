@@ -752,7 +752,7 @@ void TestRtfReader::userGuideReadsCompletely() {
     const QString text = document.toPlainText();
     for (const QString& caption :
          {u"Imprimer la bande étalonnée..."_s, u"Trame de relevé manuel des distances"_s,
-          u"Calibrer impression..."_s, u"Imprimer les données du tableau..."_s, u"Vers la gauche"_s,
+          u"Calibrer l'impression..."_s, u"Imprimer les données du tableau..."_s, u"Vers la gauche"_s,
           u"Vers la droite"_s, u"Korvane.ini"_s, u"Exporter la bande en PDF..."_s, u".clc"_s,
           u"Ajuster à la page"_s})
         QVERIFY2(text.contains(caption), qPrintable(caption));

@@ -148,7 +148,7 @@ void TfrmMain::buildLayout() {
     root->addLayout(row1);
 
     GroupBox1 =
-        named(new QGroupBox(QStringLiteral("( Caractéristiques de la bande à imprimer ]")), "GroupBox1");
+        named(new QGroupBox(QStringLiteral("[ Caractéristiques de la bande à imprimer ]")), "GroupBox1");
     {
         auto* g = new QGridLayout(GroupBox1);
         g->setVerticalSpacing(4);
@@ -213,26 +213,26 @@ void TfrmMain::buildLayout() {
     row2->setSpacing(6);
     root->addLayout(row2);
 
-    GroupBox3 = named(new QGroupBox(QStringLiteral("[ Lignes de séparartion horizontale ]")), "GroupBox3");
+    GroupBox3 = named(new QGroupBox(QStringLiteral("[ Lignes de séparation horizontales ]")), "GroupBox3");
     {
         auto* g = new QGridLayout(GroupBox3);
         g->setVerticalSpacing(4);
-        chkAffichageLigne = named(new QCheckBox(QStringLiteral("Afficher lignes de séparation :")),
-                                  "chkAffichageLigne", QStringLiteral("Afficher lignes de séparation :"));
+        chkAffichageLigne = named(new QCheckBox(QStringLiteral("Afficher les lignes de séparation :")),
+                                  "chkAffichageLigne", QStringLiteral("Afficher les lignes de séparation :"));
         chkAffichageLigne->setChecked(true);
         rdo1_ligne = named(new QRadioButton(QStringLiteral("Afficher 1 ligne")), "rdo1_ligne",
                            QStringLiteral("Afficher 1 ligne"));
         rdo2_lignes = named(new QRadioButton(QStringLiteral("Afficher 2 lignes")), "rdo2_lignes",
                             QStringLiteral("Afficher 2 lignes"));
-        btnCoulLigne = button("btnCoulLigne", QStringLiteral("Couleur lignes..."));
+        btnCoulLigne = button("btnCoulLigne", QStringLiteral("Couleur des lignes..."));
         shpCoulLigneHorizontale =
-            named(new ColourSwatch, "shpCoulLigneHorizontale", QStringLiteral("Couleur lignes"));
+            named(new ColourSwatch, "shpCoulLigneHorizontale", QStringLiteral("Couleur des lignes"));
         // Named for assistive technology after what it measures; its value is the width shown.
         sttEpaisseurLigneHorizontale = named(new StaticText, "sttEpaisseurLigneHorizontale",
-                                             QStringLiteral("Epaisseur des lignes de séparation"));
+                                             QStringLiteral("Épaisseur des lignes de séparation"));
         UpDownLigneHorizontale = named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneHorizontale",
-                                       QStringLiteral("Epaisseur des lignes de séparation"));
-        auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
+                                       QStringLiteral("Épaisseur des lignes de séparation"));
+        auto* epaisseur = new QLabel(QStringLiteral("Épaisseur :"));
         epaisseur->setBuddy(UpDownLigneHorizontale);
         auto* lines = new QVBoxLayout;
         lines->addWidget(rdo1_ligne);
@@ -259,15 +259,16 @@ void TfrmMain::buildLayout() {
     GroupBox5 = named(new QGroupBox(QStringLiteral("[ Ligne verticale \"0 clic\" ]")), "GroupBox5");
     {
         auto* g = new QGridLayout(GroupBox5);
-        btnCoulleurLigneVerticale = button("btnCoulleurLigneVerticale", QStringLiteral("Couleur ligne..."));
+        btnCoulleurLigneVerticale =
+            button("btnCoulleurLigneVerticale", QStringLiteral("Couleur de la ligne..."));
         shpCoulLigneVertical =
-            named(new ColourSwatch, "shpCoulLigneVertical", QStringLiteral("Couleur ligne"));
+            named(new ColourSwatch, "shpCoulLigneVertical", QStringLiteral("Couleur de la ligne"));
         sttEpaisseurLigneVerticale = named(new StaticText, "sttEpaisseurLigneVerticale",
-                                           QStringLiteral("Epaisseur de la ligne \"0 clic\""));
+                                           QStringLiteral("Épaisseur de la ligne \"0 clic\""));
         UpDownLigneVerticale0clic =
             named(new UpDown(kMinLineWidth, kMaxLineWidth), "UpDownLigneVerticale0clic",
-                  QStringLiteral("Epaisseur de la ligne \"0 clic\""));
-        auto* epaisseur = new QLabel(QStringLiteral("Epaisseur :"));
+                  QStringLiteral("Épaisseur de la ligne \"0 clic\""));
+        auto* epaisseur = new QLabel(QStringLiteral("Épaisseur :"));
         epaisseur->setBuddy(UpDownLigneVerticale0clic);
         auto* colour = new QHBoxLayout;
         colour->setSpacing(8);
@@ -312,7 +313,7 @@ void TfrmMain::buildLayout() {
     // ---- The strip ----
     imaFull = named(new StripImage, "imaFull", QStringLiteral("Bande étalonnée"));
     Bevel1 = named(new QScrollArea, "Bevel1", QStringLiteral("Bande étalonnée"));
-    Bevel1->setAccessibleDescription(QStringLiteral("Pas de bande dessinée"));
+    Bevel1->setAccessibleDescription(QStringLiteral("La bande n'est pas dessinée"));
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setWidget(imaFull);
     Bevel1->setWidgetResizable(false);
@@ -361,7 +362,7 @@ void TfrmMain::buildMenu() {
         return a;
     };
     mnuCalibrerImpression =
-        add(fichier, "mnuCalibrerImpression", QStringLiteral("&Calibrer impression..."), {});
+        add(fichier, "mnuCalibrerImpression", QStringLiteral("&Calibrer l'impression..."), {});
     // The export needs a picture: it is enabled while the strip image holds one.
     mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("&Exporter la bande en PDF..."), {});
     mnuExporterPdf->setEnabled(false);
@@ -378,7 +379,7 @@ void TfrmMain::buildMenu() {
     QMenu* info = bar->addMenu(QStringLiteral("I&nfo"));
     info->setObjectName(QStringLiteral("mnuInfo"));
     mnuAide = add(info, "mnuAide", QStringLiteral("&Aide..."), QKeySequence(Qt::Key_F1));
-    mnuAPropos = add(info, "mnuAPropos", QStringLiteral("A &propos..."), {});
+    mnuAPropos = add(info, "mnuAPropos", QStringLiteral("À &propos..."), {});
 }
 
 void TfrmMain::connectReactions() {
@@ -458,7 +459,7 @@ void TfrmMain::connectReactions() {
                              .arg(m_doc.clicksPerTurn())
                              .arg(NumberRules::trimBlanks(m_doc.text(StripParameter::Diameter)))
                              .arg(distances)
-                       : QStringLiteral("Pas de bande dessinée");
+                       : QStringLiteral("La bande n'est pas dessinée");
         Bevel1->setAccessibleDescription(description);
         imaFull->setAccessibleDescription(description);
     });
@@ -609,7 +610,7 @@ QString TfrmMain::ReadVersionInfo() const {
 #if defined(KORVANE_VERSION_MAJOR) && defined(KORVANE_VERSION_MINOR)
     return QStringLiteral("%1.%2").arg(KORVANE_VERSION_MAJOR).arg(KORVANE_VERSION_MINOR);
 #else
-    throw Failure(QStringLiteral("Les informations de version de sont pas incluses"));
+    throw Failure(QStringLiteral("Les informations de version ne sont pas incluses"));
 #endif
 }
 
@@ -723,7 +724,7 @@ void TfrmMain::FormActivate() {
             {StripParameter::Diameter, QStringLiteral("Diamètre"),
              QStringLiteral("Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : ")},
             {StripParameter::Width, QStringLiteral("Largeur"),
-             QStringLiteral("Quelle est la largeur de la bande en mm (valeur entière) : ")},
+             QStringLiteral("Quelle est la largeur de la bande en mm (valeur entière ou décimale) : ")},
             {StripParameter::Clicks, QStringLiteral("Clic"),
              QStringLiteral("Quel est le nombre de clics pour un tour de tourelle (valeur entière) : ")},
         };

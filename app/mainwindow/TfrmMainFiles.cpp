@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kTurretFilter = QStringLiteral("Fichier tourelle [*.clc) (*.clc)");
+const QString kTurretFilter = QStringLiteral("Fichier tourelle (*.clc)");
 
 // A name accepted in the save dialog gets ".clc" unless it already ends with exactly ".clc".
 QString withTurretExtension(const QString& name) {
@@ -128,7 +128,7 @@ void TfrmMain::mnuOuvrirClick() {
     if (!setAsideDocument())
         return;
     const std::optional<QString> chosen =
-        dialogs().openFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à ouvrir..."),
+        dialogs().openFileName(this, {QStringLiteral("Indiquez le fichier tourelle à ouvrir..."),
                                       m_state.TurretFileDir, QString(), kTurretFilter});
     // A cancelled dialog changes nothing.
     if (!chosen)
@@ -166,7 +166,7 @@ void TfrmMain::mnuSauvegarderClick() {
         target = m_doc.currentFilePath();
     } else {
         const std::optional<QString> chosen =
-            dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
+            dialogs().saveFileName(this, {QStringLiteral("Indiquez le fichier tourelle à créer..."),
                                           m_state.TurretFileDir, m_lastSaveName, kTurretFilter});
         if (!chosen)
             return;
@@ -186,7 +186,7 @@ void TfrmMain::mnuSauvegarderClick() {
 void TfrmMain::mnuSauvegarderSousClick() {
     const QString proposed = m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName() : QString();
     const std::optional<QString> chosen =
-        dialogs().saveFileName(this, {QStringLiteral("Indiqiquez le fichier tourelle à créer..."),
+        dialogs().saveFileName(this, {QStringLiteral("Indiquez le fichier tourelle à créer..."),
                                       m_state.TurretFileDir, proposed, kTurretFilter});
     // A cancelled dialog writes nothing and changes nothing.
     if (!chosen)
