@@ -1,5 +1,6 @@
 #include "gui/ScreenFit.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -13,15 +14,16 @@ namespace {
 
 // The frame the window manager puts around the window: measured once the window is shown,
 // estimated as a title bar before.
-QMargins frameOf(const QWidget* window) {
+Frame frameOf(const QWidget* window) {
     if (window->isVisible()) {
         const QRect frame = window->frameGeometry();
         const QRect inner = window->geometry();
         if (frame != inner)
-            return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom()};
+            return {{inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom()},
+                    true};
     }
-    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
+    return {{0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0}, false};
 }
 
 QRect available(const QWidget* window) {
@@ -33,6 +35,8 @@ class Fitter : public QObject {
 public:
     Fitter(QWidget* window, QSize design, Sizing sizing)
         : QObject(window), m_window(window), m_design(design), m_sizing(sizing) {
+        m_watch.setInterval(100);
+        connect(&m_watch, &QTimer::timeout, this, &Fitter::watchFrame);
         window->installEventFilter(this);
         apply();
     }
@@ -55,6 +59,9 @@ public:
             m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             break;
         }
+        // A maximised window has the bounds the window manager gave it.
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
         // A window still at the size given here follows the room; one the user or the settings
         // sized keeps its size, bounded by the room.
         if (m_window->size() == m_given || m_given.isEmpty())
@@ -69,48 +76,86 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_window && event->type() == QEvent::Show) {
             apply();
-            // A window manager reports its frame a moment after the window appears.
-            QTimer::singleShot(250, this, [this] { apply(); });
-            QTimer::singleShot(1000, this, [this] { apply(); });
+            m_shown.start();
+            m_framed.invalidate();
+            m_watch.start();
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
+            m_watch.stop();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // A window manager reports its frame a moment after the window appears, and a busy one
+    // (starting with the session, or loading its theme) takes seconds: once the frame is known
+    // the window is fitted to it, and once more a second later, when the window manager has
+    // settled.
+    void watchFrame() {
+        if (!m_window || !m_window->isVisible()) {
+            m_watch.stop();
+            return;
+        }
+        if (!m_framed.isValid()) {
+            if (frameOf(m_window).measured) {
+                m_framed.start();
+                apply();
+            } else if (m_shown.hasExpired(kFrameWait)) {
+                m_watch.stop(); // a window manager that draws no frame
+            }
+        } else if (m_framed.hasExpired(1000)) {
+            m_watch.stop();
+            apply();
+        }
+    }
+
     // Moves the window so that its frame lies inside the available geometry; a window that
     // already lies inside stays where it is.
     void keepInside() {
         const QRect area = available(m_window);
-        const QMargins frame = frameOf(m_window);
-        // A top-level window's position is its frame's.
-        const QRect outer(m_window->pos(), m_window->size().grownBy(frame));
-        QPoint shift;
-        if (outer.right() > area.right())
-            shift.rx() = area.right() - outer.right();
-        if (outer.left() + shift.x() < area.left())
-            shift.rx() = area.left() - outer.left();
-        if (outer.bottom() > area.bottom())
-            shift.ry() = area.bottom() - outer.bottom();
-        if (outer.top() + shift.y() < area.top())
-            shift.ry() = area.top() - outer.top();
-        if (!shift.isNull())
-            m_window->move(m_window->pos() + shift);
+        if (area.isEmpty())
+            return;
+        const QPoint position = keptInside(m_window->pos(), m_window->size(), frameOf(m_window), area);
+        if (position != m_window->pos())
+            m_window->move(position);
     }
 
     QPointer<QWidget> m_window;
     QSize m_design;
     Sizing m_sizing;
-    QSize m_given; // the size set here last
+    QSize m_given;  // the size set here last
+    QTimer m_watch; // until the frame is known, after each opening
+    QElapsedTimer m_shown;
+    QElapsedTimer m_framed;
+    static constexpr int kFrameWait = 10000;
 };
 
 } // namespace
 
-QSize room(const QWidget* window) {
-    const QRect area = available(window);
+QSize roomIn(const QRect& area, const Frame& frame) {
     if (area.isEmpty())
         return {};
-    const QMargins frame = frameOf(window);
-    return area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    return area.size().shrunkBy(frame.margins).expandedTo(QSize(1, 1));
+}
+
+QPoint keptInside(QPoint position, QSize size, const Frame& frame, const QRect& area) {
+    // A top-level window's position is its frame's. Until the window manager has framed the
+    // window, though, X11 puts the client itself at that position and the title bar above it.
+    const QRect outer = frame.measured ? QRect(position, size.grownBy(frame.margins))
+                                       : QRect(position, size).marginsAdded(frame.margins);
+    QPoint shift;
+    if (outer.right() > area.right())
+        shift.rx() = area.right() - outer.right();
+    if (outer.left() + shift.x() < area.left())
+        shift.rx() = area.left() - outer.left();
+    if (outer.bottom() > area.bottom())
+        shift.ry() = area.bottom() - outer.bottom();
+    if (outer.top() + shift.y() < area.top())
+        shift.ry() = area.top() - outer.top();
+    return position + shift;
+}
+
+QSize room(const QWidget* window) {
+    return roomIn(available(window), frameOf(window));
 }
 
 void fit(QWidget* window, QSize design, Sizing sizing) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -17,6 +19,20 @@ enum class Sizing {
     Fixed,   // the design size is the only size, unless the screen is smaller
     Free     // the design size is the opening size; the user resizes and maximises at will
 };
+
+// The frame the window manager puts around a window: measured once the window manager has
+// reported it, estimated as a title bar before.
+struct Frame {
+    QMargins margins;
+    bool measured = false;
+};
+
+// The largest client size whose frame fits `area`.
+QSize roomIn(const QRect& area, const Frame& frame);
+
+// Where a top-level window of client size `size` at `position` goes so that its frame lies
+// inside `area`; a window already inside stays where it is.
+QPoint keptInside(QPoint position, QSize size, const Frame& frame, const QRect& area);
 
 // The largest client size whose frame fits the available geometry of the window's screen.
 QSize room(const QWidget* window);

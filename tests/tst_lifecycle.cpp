@@ -114,7 +114,7 @@ private slots:
     void windowBoundsFromSettings_data();
     void windowBoundsFromSettings();
     void windowBoundsSavedAtExit();
-    void minimumSizeAndNoMaximise();
+    void minimumSizeAndMaximise();
     void clickTableRowsShowWhole();
     void menuEntries_data();
     void menuEntries();
@@ -433,26 +433,26 @@ void TestLifecycle::windowBoundsSavedAtExit() {
     QVERIFY(saved.contains("\r\nCouleurDeFond=14680063\r\n"));
 }
 
-void TestLifecycle::minimumSizeAndNoMaximise() {
+void TestLifecycle::minimumSizeAndMaximise() {
     WindowFixture f;
     TfrmMain& w = f.start();
     QCOMPARE(w.minimumSize(), QSize(1024, 768));
     w.resize(800, 600);
     QCOMPARE(w.size(), QSize(1024, 768));
-    QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
-    // A window manager that maximises it anyway (a double click on the title bar) gets the
-    // normal window back, and the settings keep the normal bounds.
+    // Maximised at exit, the settings keep the normal bounds, the position included.
     w.move(40, 30);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.setWindowState(Qt::WindowMaximized);
-    QTRY_VERIFY(!w.isMaximized());
-    QCOMPARE(w.size(), QSize(1024, 768));
+    QTRY_VERIFY(w.isMaximized());
+    QTRY_VERIFY(w.width() > 1024);
     f.window.reset();
     const QByteArray saved = readBytes(f.path(u"Korvane.ini"_s));
-    QVERIFY2(saved.contains("Hauteur=768\r\nLargeur=1024\r\n"), saved.constData());
+    QVERIFY2(saved.startsWith("[Fenetre]\r\nHaut=30\r\nGauche=40\r\nHauteur=768\r\nLargeur=1024\r\n"),
+             saved.constData());
 }
 
 void TestLifecycle::clickTableRowsShowWhole() {

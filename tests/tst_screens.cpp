@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "WorkedStrip.h"
 #include "gui/Controls.h"
+#include "gui/ScreenFit.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"
@@ -95,6 +96,15 @@ StripScene labelledStrip() {
     for (int c = 1; c <= WorkedStrip::kN; ++c)
         s.rows[0] << QString::number(c * 10);
     return s;
+}
+
+// Whether `frame` covers `area`, give or take the pixel that a fractional scale factor rounds.
+bool fills(const QRect& frame, const QRect& area) {
+    return std::abs(frame.left() - area.left()) <= 1 && std::abs(frame.top() - area.top()) <= 1 &&
+           std::abs(frame.right() - area.right()) <= 1 && std::abs(frame.bottom() - area.bottom()) <= 1;
+}
+QString describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 // The x positions in row y where the colour changes.
@@ -208,6 +218,68 @@ private slots:
         QTRY_VERIFY(aide->frameGeometry().width() > 934 || area.width() < 1000);
         aide->showNormal();
         aide->hide();
+    }
+
+    // The main window maximises into the work area and stays maximised; back to normal, it has
+    // the bounds it had.
+    void mainWindowCanBeMaximised() {
+        WindowFixture g;
+        TfrmMain& w = g.start();
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(300); // the frame's second measure
+        const QRect normal = w.geometry();
+        const QPoint normalPosition = w.pos();
+
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        QTRY_VERIFY(w.isMaximized());
+        QTest::qWait(300);
+        QVERIFY(w.isMaximized());
+        const QRect area = w.screen()->availableGeometry();
+        QTRY_VERIFY2(fills(w.frameGeometry(), area),
+                     qPrintable(describe(w.frameGeometry()) + QStringLiteral(" in ") + describe(area)));
+
+        w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
+        QTRY_COMPARE(w.geometry(), normal);
+        QCOMPARE(w.pos(), normalPosition);
+    }
+
+    void windowIsKeptInsideTheWorkArea_data() {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<QPoint>("kept");
+        // The work area of a 1366 x 768 screen whose panel takes the bottom 40 pixels, and the
+        // frame of a window manager with a 20-pixel title bar and a 5-pixel lower border.
+        const QMargins openbox(1, 20, 1, 5);
+        const QSize main(1024, 703);
+        QTest::newRow("title bar above the screen")
+            << QPoint(0, -20) << main << openbox << true << QPoint(0, 0);
+        QTest::newRow("off every screen") << QPoint(-4000, 5000) << main << openbox << true << QPoint(0, 0);
+        QTest::newRow("past the right edge") << QPoint(900, 0) << main << openbox << true << QPoint(340, 0);
+        QTest::newRow("inside") << QPoint(100, 0) << main << openbox << true << QPoint(100, 0);
+        // Before the window manager reports its frame, X11 puts the client itself at the
+        // position and the title bar above it.
+        QTest::newRow("frame not reported yet, title bar above the screen")
+            << QPoint(0, -20) << QSize(1024, 704) << QMargins(0, 24, 0, 0) << false << QPoint(0, 24);
+        QTest::newRow("frame not reported yet, at the top")
+            << QPoint(1, 1) << QSize(1024, 704) << QMargins(0, 24, 0, 0) << false << QPoint(1, 24);
+    }
+    // A window whose frame crosses an edge of the work area comes back inside, its title bar
+    // within reach, whether the window manager reported its frame yet or not.
+    void windowIsKeptInsideTheWorkArea() {
+        QFETCH(QPoint, position);
+        QFETCH(QSize, size);
+        QFETCH(QMargins, frame);
+        QFETCH(bool, measured);
+        QFETCH(QPoint, kept);
+        const QRect area(0, 0, 1366, 728);
+        const ScreenFit::Frame given{frame, measured};
+        const QSize room = ScreenFit::roomIn(area, given);
+        QVERIFY(size.width() <= room.width() && size.height() <= room.height());
+        QCOMPARE(ScreenFit::keptInside(position, size, given, area), kept);
     }
 
     void calibrationReadsOnAnyPalette_data() {

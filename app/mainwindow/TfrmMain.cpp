@@ -69,7 +69,7 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("< nom généré dynamiquement >"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(1024, 768);
     // A compact face, as the window's many controls share 1024 pixels of width.
     QFont compact = font();
@@ -767,9 +767,12 @@ void TfrmMain::FormActivate() {
 
 SettingsToSave TfrmMain::settingsNow() const {
     SettingsToSave s;
+    // The normal bounds, maximised or not; the position is the frame's: the normal client
+    // position less the frame's offset.
     const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
-    s.top = pos().y();
-    s.left = pos().x();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    s.top = bounds.top() - frameOffset.y();
+    s.left = bounds.left() - frameOffset.x();
     s.height = bounds.height();
     s.width = bounds.width();
     for (int i = 0; i < ColourSlotCount; ++i)
@@ -796,18 +799,6 @@ void TfrmMain::showLineWidth(StaticText* text, UpDown* upDown, int32_t width) {
     m_lineWidthShown[text == sttEpaisseurLigneHorizontale ? 0 : 1] = true;
     text->setText(QString::number(width));
     upDown->setPosition(width); // the spinner keeps within its range
-}
-
-void TfrmMain::changeEvent(QEvent* e) {
-    QMainWindow::changeEvent(e);
-    // The window can't be maximised: a window manager that offers it anyway (a double click on
-    // the title bar) gets the normal window back, so the bounds stay those the user set.
-    if (e->type() == QEvent::WindowStateChange &&
-        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
-            Qt::QueuedConnection);
-    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {
