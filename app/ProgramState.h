@@ -26,9 +26,10 @@ struct ProgramState {
     // The colours in force: settings and colour commands.
     ::StripColours StripColours = kDefaultStripColours;
 
-    // The label font. An empty name and a size of 0 mean that no font was chosen or loaded yet.
-    QString LabelFontName;
-    int32_t LabelFontSize = 0;
+    // The label font: Arial 22 until one is chosen or a turret file names another, the font New
+    // puts in force.
+    QString LabelFontName = QStringLiteral("Arial");
+    int32_t LabelFontSize = 22;
     bool LabelFontBold = false;
     bool LabelFontItalic = false;
 

@@ -38,6 +38,11 @@ inline ColourValue fromQColor(const QColor& c) {
 
 // Width of the strip image in pixels; the height follows the strip's proportions.
 constexpr int kStripImageWidth = 977;
+// The run of ticks, the image width less its margins: it prints at the drum's circumference.
+constexpr int kTickRunPixels = kStripImageWidth - 40;
+// The strip's width lies between the centres of its two cut lines, the one-pixel border lines
+// at y = 1 and y = H - 2: the picture is 3 pixels taller than that width.
+constexpr int kCutLinesBesideWidth = 3;
 
 // Limits that keep absurd values from building huge grids or images.
 //

@@ -4,6 +4,8 @@
 #include "base/NumberRules.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 #include <numbers>
 
 using NumberRules::trimBlanks;
@@ -48,13 +50,46 @@ void runParameterRule(StripGeometry& g, const RuleTexts& texts, const std::funct
     const double clicksValue = NumberRules::parseDecimal(trimmed(StripParameter::Clicks));
     if (clicksValue == 0.0)
         throw Failure::divisionByZero();
-    g.pixelsPerClick = (kStripImageWidth - 40) / clicksValue;
+    g.pixelsPerClick = kTickRunPixels / clicksValue;
 
     if (g.stripAspect == 0.0)
         throw Failure::divisionByZero();
-    g.height = kStripImageWidth / g.stripAspect;
+    // At the scale where the tick run is the circumference, the cut lines lie the typed width
+    // apart.
+    g.height = kTickRunPixels / g.stripAspect + kCutLinesBesideWidth;
     checkStripImageHeight(g.height);
     g.pictureHeight = int(NumberRules::roundHalfEven(g.height));
+}
+
+// The click columns the rule gives the table for a clicks text: a blank text becomes "2" and
+// "0" becomes "1"; nothing for a text the rule refuses (it then fails at its own step).
+std::optional<int> columnsForClicksText(const QString& text) {
+    const QString t = trimBlanks(text);
+    if (t.isEmpty())
+        return 2;
+    if (t == QLatin1String("0"))
+        return 1;
+    try {
+        const int32_t clicks = NumberRules::parseInteger(t);
+        checkClicksPerTurn(clicks);
+        return clicks;
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+// "60", "30 et 60", "10, 30 et 60"; the first twelve, then "…".
+QString clickList(const QList<int>& clicks) {
+    constexpr qsizetype kShown = 12;
+    QStringList numbers;
+    for (qsizetype i = 0; i < clicks.size() && i < kShown; ++i)
+        numbers << QString::number(clicks.at(i));
+    if (clicks.size() > kShown)
+        return numbers.join(QStringLiteral(", ")) + QStringLiteral("…");
+    if (numbers.size() == 1)
+        return numbers.first();
+    const QString last = numbers.takeLast();
+    return numbers.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
 }
 
 } // namespace
@@ -126,6 +161,81 @@ void StripDocument::numberClickRow(int columns) {
         setCell(k, 0, QString::number(leftward ? clicksPerTurn() - k : k - 1));
 }
 
+int StripDocument::clickOfColumn(int column, int clicks) const {
+    return m_direction == MarkingDirection::Leftward ? clicks - column : column - 1;
+}
+
+void StripDocument::relayoutColumns(int clicks) {
+    clicks = std::max(0, clicks);
+    const int old = m_tableClicks;
+    if (old > 0 && old != clicks) {
+        // Each distance by its click under the old count, then back in the column of that click
+        // under the new one.
+        const int laidOut = std::min(old, columnCount() - 1);
+        std::vector<std::array<QString, 3>> byClick(static_cast<size_t>(clicks));
+        for (int k = 1; k <= laidOut; ++k) {
+            const int click = clickOfColumn(k, old);
+            if (click >= 0 && click < clicks)
+                for (int r = 1; r <= 3; ++r)
+                    byClick[size_t(click)][size_t(r - 1)] = m_rows[r].at(k - 1);
+        }
+        setColumnCount(clicks + 1);
+        for (int k = 1; k <= clicks; ++k) {
+            const auto& cells = byClick[size_t(clickOfColumn(k, clicks))];
+            for (int r = 1; r <= 3; ++r)
+                setCell(k, r, cells[size_t(r - 1)]);
+        }
+    } else {
+        setColumnCount(clicks + 1);
+    }
+    m_tableClicks = clicks;
+}
+
+QString StripDocument::droppedDistancesQuestion(int clicks) const {
+    const int old = m_tableClicks;
+    if (old <= 0 || clicks >= old)
+        return QString();
+    QList<int> dropped;
+    int distances = 0;
+    const int laidOut = std::min(old, columnCount() - 1);
+    for (int k = 1; k <= laidOut; ++k) {
+        const int click = clickOfColumn(k, old);
+        if (click < clicks)
+            continue;
+        int here = 0;
+        for (int r = 1; r <= 3; ++r)
+            if (!trimBlanks(m_rows[r].at(k - 1)).isEmpty())
+                ++here;
+        if (here > 0) {
+            dropped << click;
+            distances += here;
+        }
+    }
+    if (dropped.isEmpty())
+        return QString();
+    std::sort(dropped.begin(), dropped.end());
+    const QString which = distances == 1 ? QStringLiteral("1 distance, celle du clic %1").arg(clickList(dropped))
+                          : dropped.size() == 1
+                              ? QStringLiteral("%1 distances, celles du clic %2").arg(distances).arg(clickList(dropped))
+                              : QStringLiteral("%1 distances, celles des clics %2").arg(distances).arg(clickList(dropped));
+    return QStringLiteral("Avec %1 clics par tour, le tableau n'a plus de colonne pour %2 : elles seront "
+                          "retirées du tableau.\n\n"
+                          "Retirer ces distances, ou annuler et garder %3 clics par tour ?")
+        .arg(clicks)
+        .arg(which)
+        .arg(old);
+}
+
+void StripDocument::confirmClicksChange() {
+    const std::optional<int> clicks = columnsForClicksText(text(StripParameter::Clicks));
+    if (!clicks)
+        return;
+    const QString question = droppedDistancesQuestion(*clicks);
+    if (question.isEmpty() || !m_view || m_view->confirmDroppedDistances(question))
+        return;
+    fill(StripParameter::Clicks, QString::number(m_tableClicks));
+}
+
 void StripDocument::mirrorDistanceRows() {
     const int n = std::max(0, std::min(clicksPerTurn(), columnCount() - 1));
     std::array<QStringList, 3> saved;
@@ -160,6 +270,7 @@ void StripDocument::fill(StripParameter parameter, const QString& text) {
 }
 
 void StripDocument::applyParameters(const StripColours& coloursInForce) {
+    confirmClicksChange();
     runParameterRule(m_geometry,
                      {[this](StripParameter p) { return text(p); },
                       [this](StripParameter p, const QString& t) { fill(p, t); }},
@@ -170,7 +281,8 @@ void StripDocument::applyParameters(const StripColours& coloursInForce) {
 
     const int32_t columns = NumberRules::parseInteger(text(StripParameter::Clicks));
     checkClicksPerTurn(columns);
-    setColumnCount(columns + 1);
+    // The table takes its columns last, each distance in the column of its click.
+    relayoutColumns(columns);
     // Columns the table has just gained get their click numbers too.
     numberClickRow(clicksPerTurn());
 }

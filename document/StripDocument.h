@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -25,6 +26,12 @@ public:
     virtual void swatchChanged(ColourSlot slot, ColourValue colour) = 0;
     // The document now differs from the last load or save, or no longer does.
     virtual void modifiedChanged(bool modified) { (void)modified; }
+    // A smaller clicks count would take distances out of the table: `question` says which.
+    // True goes on with the new count; false keeps the previous one.
+    virtual bool confirmDroppedDistances(const QString& question) {
+        (void)question;
+        return true;
+    }
 };
 
 // The geometry the parameters give. The parameter rule writes each value as it gets to it, so a
@@ -84,6 +91,11 @@ public:
     // Mirrors the distances of the first ClicksPerTurn columns so that each keeps its click count
     // under the other numbering.
     void mirrorDistanceRows();
+    // The click a column stands for when the table has `clicks` click columns, in the marking
+    // direction: Leftward, column k is click clicks - k; Rightward, click k - 1.
+    int clickOfColumn(int column, int clicks) const;
+    // The click columns the distances are laid out for (0 before the first count is known).
+    int tableClicks() const { return m_tableClicks; }
     // Empties the distance cells of the first ClicksPerTurn columns.
     void emptyDistanceRows();
 
@@ -94,8 +106,12 @@ public:
     // ---- Geometry ----
     const StripGeometry& geometry() const { return m_geometry; }
     int32_t clicksPerTurn() const { return m_geometry.clicksPerTurn; }
-    // The turret file reader and New set the count before the rule runs.
-    void setClicksPerTurn(int32_t clicks) { m_geometry.clicksPerTurn = clicks; }
+    // The turret file reader and New set the count before the rule runs: the distance columns
+    // then hold that many clicks.
+    void setClicksPerTurn(int32_t clicks) {
+        m_geometry.clicksPerTurn = clicks;
+        m_tableClicks = std::max(0, clicks);
+    }
 
     // The one parameter rule (ApplyStripParameters), in this order: a blank clicks text becomes
     // "2"; ClicksPerTurn is its integer value (within the limit) and numbers the click row; a
@@ -105,7 +121,18 @@ public:
     // divides by zero); the aspect gives the picture height (within the limit); the swatches take
     // the colours in force (all but the "0 clic" line's); the table gets the clicks count's
     // columns, numbered. A failure ends the rule at its step: what was set stays set.
+    //
+    // Every distance stays with its click when the count changes: when the table takes its new
+    // columns, each distance moves to the column of its click. A smaller count that would leave
+    // distances without a column asks the view first, before the rule runs
+    // (confirmDroppedDistances); declined, the clicks text goes back to the previous count and
+    // the table stays as it was.
     void applyParameters(const StripColours& coloursInForce);
+
+    // The question asked before a smaller count takes distances out of the table, or an empty
+    // text when it takes none: the new and the previous count, how many distances and at which
+    // clicks.
+    QString droppedDistancesQuestion(int clicks) const;
 
     // The same rule over texts alone, for a document that is not there yet: the geometry these
     // texts would give, or the failure the rule would throw. The texts are trimmed as the fields
@@ -148,11 +175,16 @@ public:
 private:
     void fill(StripParameter parameter, const QString& text);
     void setModified(bool modified);
+    // Gives the table `clicks` click columns, each distance at the column of its click.
+    void relayoutColumns(int clicks);
+    // Asks before a smaller count drops distances; declined, puts the previous count back.
+    void confirmClicksChange();
 
     StripDocumentView* m_view = nullptr;
     std::array<QString, 3> m_texts;
     MarkingDirection m_direction = MarkingDirection::Rightward;
     std::array<QStringList, 4> m_rows; // entry c - 1 is column c
+    int m_tableClicks = 0;             // the click columns the distances are laid out for
     StripColours m_swatches{};
     StripGeometry m_geometry;
     QString m_currentFilePath;

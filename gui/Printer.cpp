@@ -38,6 +38,25 @@ QPrinter& ProgramPrinter::printer() {
     return *m_printer;
 }
 
+QPrinter& ProgramPrinter::startPrint(const PrintJob& job) {
+    QPrinter& device = printer();
+    // The file last chosen for this kind of print is offered again; a file chosen for another
+    // kind of print is not this print's: the dialog opens on the printer instead (Qt goes back
+    // to the print queue when the file name is emptied).
+    const auto own = m_files.find(job.kind);
+    if (own != m_files.end()) {
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(own->second);
+        m_fileKind = job.kind;
+    } else if (!device.outputFileName().isEmpty() && m_fileKind && *m_fileKind != job.kind) {
+        device.setOutputFileName(QString());
+        m_fileKind.reset();
+    }
+    device.setDocName(job.title);
+    m_kind = job.kind;
+    return device;
+}
+
 QStringList ProgramPrinter::withoutScaling(QStringList options) {
     if (options.size() % 2 != 0)
         options.append(QString());
@@ -56,6 +75,14 @@ void ProgramPrinter::prepareJob() {
     QPrinter& device = m_printer ? *m_printer : printer();
     // A job to a queue of the print server, not to a file.
     const bool spooled = device.outputFormat() == QPrinter::NativeFormat && device.outputFileName().isEmpty();
+    // The file the dialog gave, kept for the next print of the same kind.
+    if (device.outputFileName().isEmpty()) {
+        m_fileKind.reset();
+        m_files.erase(m_kind);
+    } else {
+        m_fileKind = m_kind;
+        m_files[m_kind] = device.outputFileName();
+    }
     m_queue = spooled ? device.printerName() : QString();
     m_queueKnown = !m_queue.isEmpty() && PrintServer::checkQueueReady(m_queue);
     QPrintEngine* engine = device.printEngine();
@@ -74,9 +101,11 @@ namespace {
 
 // The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
 // `job` on the prepared printer unless the dialog was cancelled or the question answered No.
-bool printAtScale(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
-                  const std::function<void(QPrinter&, double)>& job) {
-    QPrinter& device = printer.printer();
+bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what, QSize picture,
+                  const FactorForPrinter& factorFor, const std::function<void(QPrinter&, double)>& job) {
+    QPrinter& device = printer.startPrint(what);
+    // Nothing drawn is said before any dialog.
+    checkSomethingToPrint(picture);
     if (!dialogs().printerSetup(parent, device))
         return false;
     const std::optional<double> chosen = factorFor(printer.queueName());
@@ -111,34 +140,41 @@ FactorForPrinter fixed(double factor) {
 
 } // namespace
 
-bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor) {
-    return printAtScale(parent, printer, picture.size(), fixed(factor),
+bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor,
+                       const PrintJob& job) {
+    return printAtScale(parent, printer, job, picture.size(), fixed(factor),
                         [&](QPrinter& device, double f) { printImageOnDevice(device, picture, f); });
 }
 
-bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
-                       const std::function<void(QPainter&, double factor)>& draw) {
-    return PrintSceneWithDialog(parent, printer, picture, fixed(factor), draw);
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          double factor, const std::function<void(QPainter&, double factor)>& draw) {
+    return PrintSceneWithDialog(parent, printer, job, picture, fixed(factor), draw);
 }
 
-bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
-                       const std::function<void(QPainter&, double factor)>& draw) {
-    return printAtScale(parent, printer, picture, factorFor,
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          const FactorForPrinter& factorFor,
+                          const std::function<void(QPainter&, double factor)>& draw) {
+    return printAtScale(parent, printer, job, picture, factorFor,
                         [&](QPrinter& device, double f) { printSceneOnDevice(device, picture, f, draw); });
 }
 
-void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
-    QPrinter& device = printer.printer();
+QString tablePrintTitle() {
+    return QStringLiteral("Korvane - données du tableau");
+}
+
+void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
+    QPrinter& device = printer.startPrint({PrintKind::Help, title});
+    if (!dialogs().printDialog(parent, device))
+        return;
     if (!device.isValid())
         throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
-    device.setDocName(title);
     printer.prepareJob();
     printHelpDocument(device, document);
     printer.finishJob();
 }
 
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines) {
-    QPrinter& device = printer.printer();
+    QPrinter& device = printer.startPrint({PrintKind::Table, tablePrintTitle()});
     if (!dialogs().printDialog(parent, device))
         return;
     printer.prepareJob();

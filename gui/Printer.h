@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -11,6 +13,14 @@ class QPainter;
 class QPrinter;
 class QTextDocument;
 class QWidget;
+
+// What a print is: its kind, and the title the job carries in the print queue (the print
+// dialog also proposes a file named after it when printing to a file).
+enum class PrintKind { Strip, SurveyFrame, CalibrationTest, Verification, Table, Help };
+struct PrintJob {
+    PrintKind kind = PrintKind::Strip;
+    QString title;
+};
 
 // The one printer of the program. The program creates one ProgramPrinter and hands it to every
 // window that prints, so the printer, paper and orientation last chosen in any print dialog are
@@ -35,6 +45,13 @@ public:
     // support, which waits without limit. Throws Failure, naming the server, when it is silent.
     QPrinter& printer();
 
+    // The printer made ready for a print, before its dialog: it keeps what the user chose
+    // (printer, paper, orientation), takes the job's own title, and prints to a file only when
+    // that file was chosen for a print of the same kind; a file chosen for another kind of print
+    // gives way to the print queue. Whatever a print sets on the painter (scale, clip, font)
+    // ends with that print: each one paints on a new painter.
+    QPrinter& startPrint(const PrintJob& job);
+
     // Called before every job, once the printer is chosen: when the job goes to a print queue,
     // refuses (Failure naming the queue and what to do) a queue that does not accept jobs or is
     // stopped, so that nothing is sent; then asks the queue to print the job as it is drawn, no
@@ -58,6 +75,9 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QString m_queue;           // the queue the prepared job goes to, empty for a file
     bool m_queueKnown = false; // whether the print server answered for that queue
+    PrintKind m_kind = PrintKind::Strip;     // the print under way
+    std::optional<PrintKind> m_fileKind;     // the kind of print the output file was chosen for
+    std::map<PrintKind, QString> m_files;    // the file last chosen for each kind of print
 };
 
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
@@ -65,14 +85,15 @@ private:
 // printable area (answered No: nothing is printed) - landscape offered first when the picture
 // fits the same paper turned to landscape, the orientation then kept for the next prints - and the one-page print of
 // printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
-bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor);
+bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor,
+                       const PrintJob& job = {});
 
 // The same print, drawn at the printer's own resolution instead of stretching a picture: `draw`
 // paints the picture's scene onto a painter already scaled to picture coordinates (it receives
 // the factor, for what depends on it), into the rectangle the picture would cover. Lines and
 // texts come out sharp at the same places.
-bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, double factor,
-                       const std::function<void(QPainter&, double factor)>& draw);
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          double factor, const std::function<void(QPainter&, double factor)>& draw);
 
 // The factor of a print that depends on the printer chosen: called once the printer set-up
 // dialog is accepted, before anything is checked or sent, with the chosen queue (queueName()).
@@ -80,14 +101,18 @@ bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize pictur
 using FactorForPrinter = std::function<std::optional<double>(const QString& queue)>;
 
 // PrintSceneWithDialog with the factor found for the printer chosen in the dialog.
-bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, QSize picture, const FactorForPrinter& factorFor,
-                       const std::function<void(QPainter&, double factor)>& draw);
+bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          const FactorForPrinter& factorFor,
+                          const std::function<void(QPainter&, double factor)>& draw);
 
-// Prints a whole rich-text document on the program's printer as it stands, without a dialog,
-// laid out page by page over the printable area, the job titled `title`. Failures are thrown as
-// Failure.
-void printDocument(ProgramPrinter& printer, const QTextDocument& document, const QString& title);
+// Prints a whole rich-text document after the print dialog, laid out page by page over the
+// printable area, the job titled `title`. A cancelled dialog prints nothing. Failures are thrown
+// as Failure.
+void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title);
 
 // The table printout: the print dialog, then PrintTableData on the chosen printer. A cancelled
 // dialog prints nothing. Failures are thrown as Failure.
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines);
+
+// The title of the table printout in the print queue.
+QString tablePrintTitle();

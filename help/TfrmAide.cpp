@@ -163,8 +163,9 @@ void TfrmAide::FormActivate() {
 }
 
 void TfrmAide::btnImprimerClick() {
-    // The job is titled with the document's full path.
-    printDocument(m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
+    // The print dialog first, as for every other print; the job is titled with the document's
+    // full path.
+    printDocument(this, m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
 }
 
 void TfrmAide::btnFermerClick() {

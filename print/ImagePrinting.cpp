@@ -53,6 +53,10 @@ void checkPrintable(QSize picture, double factor) {
                                      "l'impression... ».")
                           .arg(std::isfinite(factor) ? NumberRules::formatNumber(factor)
                                                      : QStringLiteral("une valeur incorrecte")));
+    checkSomethingToPrint(picture);
+}
+
+void checkSomethingToPrint(QSize picture) {
     if (picture.width() < 1 || picture.height() < 1)
         throw Failure(QStringLiteral("Il n'y a rien à imprimer : le graphique a été effacé par une "
                                      "modification. Appuyez sur « Mise à jour du graphique », puis "

@@ -24,6 +24,10 @@ QRect scaledTargetRect(QSize picture, double factor);
 // Throws Failure with the message telling the user what to do.
 void checkPrintable(QSize picture, double factor);
 
+// Refuses an empty picture (nothing drawn since the last change) with the message telling the
+// user what to do; said before any dialog opens.
+void checkSomethingToPrint(QSize picture);
+
 // True when the target rectangle lies inside the device's printable area.
 bool fitsPrintableArea(QRect target, QPagedPaintDevice& device);
 

@@ -8,6 +8,9 @@ void paintPagedDocument(QPagedPaintDevice& device, const std::function<void(QPai
         throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
                                      "sortie n'est pas disponible"));
     try {
+        // Whatever an earlier print set, this one starts from the page's own coordinates.
+        painter.resetTransform();
+        painter.setClipping(false);
         draw(painter);
     } catch (...) {
         painter.end();

@@ -438,7 +438,8 @@ bool TfrmCalibration::printTestImage(double factor) {
     // cover: the blue line keeps its length in device pixels and comes out sharp.
     const CalibrationPattern pattern = m_pattern;
     return PrintSceneWithDialog(
-        this, m_printer, m_testImage.size(), factor,
+        this, m_printer, {PrintKind::CalibrationTest, QStringLiteral("Korvane - impression de calibration")},
+        m_testImage.size(), factor,
         [&pattern](QPainter& painter, double) { paintCalibrationPattern(painter, pattern, 1.0); });
 }
 
@@ -448,7 +449,8 @@ bool TfrmCalibration::printVerification(double factor) {
     const CalibrationPattern pattern = m_pattern;
     const VerificationScale scale = verificationScale(pattern, m_geometry.turretCircumference);
     return PrintSceneWithDialog(
-        this, m_printer, verificationPictureSize(pattern, scale), factor,
+        this, m_printer, {PrintKind::Verification, QStringLiteral("Korvane - vérification de la calibration")},
+        verificationPictureSize(pattern, scale), factor,
         [&pattern, &scale](QPainter& painter, double) { paintVerificationPage(painter, pattern, scale); });
 }
 

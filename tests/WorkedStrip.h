@@ -1,13 +1,13 @@
 #pragma once
 
-// The worked example of the strip tests: W 977, H 207 (drum 30 mm, strip 20 mm), N 40,
+// The worked example of the strip tests: W 977, H 202 (drum 30 mm, strip 20 mm), N 40,
 // P = 937 / 40, drawn in colours far apart, so that every element is told by its colour alone.
 #include "render/StripRenderer.h"
 
 namespace WorkedStrip {
 
 constexpr int kW = 977;
-constexpr int kH = 207;
+constexpr int kH = 202;
 constexpr int kN = 40;
 
 constexpr StripColours kColours = {

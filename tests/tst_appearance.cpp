@@ -3,7 +3,7 @@
 // spinners clicked, and the strip image probed where the drawing puts its lines.
 //
 // Unless a test says otherwise the window starts without a turret file on a 30 mm drum, a 20 mm
-// strip and 40 clicks: W 977, H 207, P 23.425, marking Leftward, lines 8 pixels wide, one
+// strip and 40 clicks: W 977, H 202, P 23.425, marking Leftward, lines 8 pixels wide, one
 // separator line.
 
 #include "MainWindowAccess.h"
@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int kH = 207;           // strip height for 30 mm and 20 mm
+constexpr int kH = 202;           // strip height for 30 mm and 20 mm
 constexpr int kZeroLineX = 941;   // Leftward "0 clic" line: W - 36
-constexpr int kTwoRowLineY = 103; // H div 2
-constexpr int kLowerLineY = 138;  // (H div 3) * 2
-constexpr int kUpperLineY = 69;   // H div 3
+constexpr int kTwoRowLineY = 101; // H div 2
+constexpr int kLowerLineY = 134;  // (H div 3) * 2
+constexpr int kUpperLineY = 67;   // H div 3
 constexpr int kLabelColumn = 10;  // label tick of column 10 at near(4 + 10 P) = 238, Leftward
 constexpr int kLabelTickX = 238;
 const QPoint kBlankSpot(500, 60); // nothing but background in a strip or frame of 40 clicks
@@ -227,11 +227,12 @@ void TestAppearance::colourCommands_data() {
 
     QTest::newRow("background") << "btnCoulFond"
                                 << "shpCoulFond" << int(Background) << kBlankSpot;
-    // Three-row layout: only the top tick reaches y 60, the middle one y 150, the bottom one y 185.
+    // Three-row layout: only the top tick reaches y 60, the middle one y 120 (below its label and
+    // above the bottom row's, in Arial 22), the bottom one y 185.
     QTest::newRow("top labels") << "btnCoulHaut"
                                 << "shpCoulHaut" << int(TopRow) << QPoint(kLabelTickX, 60);
     QTest::newRow("middle labels") << "btnCoulMilieu"
-                                   << "shpCoulMilieu" << int(MiddleRow) << QPoint(kLabelTickX, 150);
+                                   << "shpCoulMilieu" << int(MiddleRow) << QPoint(kLabelTickX, 120);
     QTest::newRow("bottom labels") << "btnCoulBas"
                                    << "shpCoulBas" << int(BottomRow) << QPoint(kLabelTickX, 185);
     QTest::newRow("separator lines") << "btnCoulLigne"
@@ -370,8 +371,9 @@ void TestAppearance::fontDialogPreset() {
     AppearanceWindow f;
     const auto lastPreset = [&f] { return f.script.ofKind("font").constLast().initial.value<QFont>(); };
 
-    // Empty displays: Arial, 22, regular.
-    QVERIFY(control<StaticText>(*f.w, "sttNomPolice")->text().isEmpty());
+    // From the start: Arial, 22, regular, as the displays show.
+    QCOMPARE(control<StaticText>(*f.w, "sttNomPolice")->text(), QStringLiteral("Arial"));
+    QCOMPARE(control<StaticText>(*f.w, "sttTaillePolice")->text(), QStringLiteral("22"));
     click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("Arial"));
     QCOMPARE(lastPreset().pointSize(), 22);
@@ -572,8 +574,8 @@ void TestAppearance::diameterGuard() {
     // A redraw puts the default diameter into the blank field.
     QCOMPARE(f.picture().isNull(), guarded);
     QCOMPARE(control<QLineEdit>(*f.w, "edtDiametre")->text(), guarded ? QString() : QStringLiteral("30"));
-    QCOMPARE(control<QPushButton>(*f.w, "btnImprimer")->isEnabled(),
-             command == QLatin1String("btnMAJBandeEtalonnage"));
+    // The print button follows the picture, whichever command drew it.
+    QCOMPARE(control<QPushButton>(*f.w, "btnImprimer")->isEnabled(), !f.picture().isNull());
     QVERIFY(f.script.errors().isEmpty());
 }
 
@@ -734,7 +736,7 @@ void TestAppearance::surveyFrame() {
     AppearanceWindow f(clicks, settingsWithWidths(8, 1));
     if (rightward)
         click(control<QRadioButton>(*f.w, "rdoDeGaucheADroite"));
-    QVERIFY(!control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
+    QCOMPARE(control<QPushButton>(*f.w, "btnImprimer")->isEnabled(), !f.picture().isNull());
     click(control<QCheckBox>(*f.w, "chkTrameManuelle"));
     QVERIFY(control<QPushButton>(*f.w, "btnImprimer")->isEnabled());
 

@@ -123,15 +123,15 @@ void TestCalibration::opening_data() {
     const QLocale c = QLocale::c();
     const QLocale fr(QLocale::French, QLocale::France);
     QTest::newRow("30 mm") << "30"
-                           << "40" << false << c << 207 << 937 << "94.25 mm :";
+                           << "40" << false << c << 202 << 937 << "94.25 mm :";
     QTest::newRow("30 mm, French separator") << "30"
-                                             << "40" << false << fr << 207 << 937 << "94,25 mm :";
+                                             << "40" << false << fr << 202 << 937 << "94,25 mm :";
     QTest::newRow("30 mm leftward") << "30"
-                                    << "40" << true << c << 207 << 937 << "94.25 mm :";
+                                    << "40" << true << c << 202 << 937 << "94.25 mm :";
     QTest::newRow("40 mm") << "40"
-                           << "40" << false << c << 155 << 937 << "125.66 mm :";
+                           << "40" << false << c << 152 << 937 << "125.66 mm :";
     QTest::newRow("one click") << "30"
-                               << "1" << false << c << 207 << 937 << "94.25 mm :";
+                               << "1" << false << c << 202 << 937 << "94.25 mm :";
 }
 
 void TestCalibration::opening() {
@@ -539,7 +539,7 @@ void TestCalibration::testPrintToPdf() {
     QVERIFY2(std::abs(blue.width() - 937 * zoom) <= 1, qPrintable(QString::number(blue.width())));
     QVERIFY2(std::abs(blue.height() - 2 * zoom) <= 1, qPrintable(QString::number(blue.height())));
     QVERIFY2(std::abs(blue.left() - (area.left() + 4 * zoom)) <= 1, qPrintable(QString::number(blue.left())));
-    QVERIFY2(std::abs(blue.top() - (area.top() + (207 / 2 - 1) * zoom)) <= 1,
+    QVERIFY2(std::abs(blue.top() - (area.top() + (202 / 2 - 1) * zoom)) <= 1,
              qPrintable(QString::number(blue.top())));
 }
 

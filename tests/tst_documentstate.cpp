@@ -1,5 +1,6 @@
 // The document held by the main window: applying the strip parameters, the field reaction, the
 // change of marking direction, the key released in the table, and the refusal of absurd values.
+#include "Failures.h"
 #include "MainWindowAccess.h"
 #include "WindowFixture.h"
 #include "base/Failure.h"
@@ -26,6 +27,9 @@ private slots:
     void directionWithBlankDiameterMirrorsWithoutRedraw();
     void selectingSelectedDirectionChangesNothing();
     void keyReleaseInTableRedraws();
+    void clicksCountKeepsDistances();
+    void firstStartQuestionsShowRealValues();
+    void printButtonFollowsThePicture();
     void absurdValuesRefusedBeforeAllocation_data();
     void absurdValuesRefusedBeforeAllocation();
     void negativeValuesDrawNothing();
@@ -46,8 +50,11 @@ void TestDocumentState::startsEmpty() {
     QVERIFY(!control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
     QVERIFY(!control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
     QVERIFY(control<QCheckBox>(w, "chkAffichageLigne")->isChecked());
-    QVERIFY(w.state().LabelFontName.isEmpty());
-    QCOMPARE(w.state().LabelFontSize, 0);
+    // The label font New would give, shown in its fields from the start.
+    QCOMPARE(w.state().LabelFontName, QStringLiteral("Arial"));
+    QCOMPARE(w.state().LabelFontSize, 22);
+    QCOMPARE(control<StaticText>(w, "sttNomPolice")->text(), QStringLiteral("Arial"));
+    QCOMPARE(control<StaticText>(w, "sttTaillePolice")->text(), QStringLiteral("22"));
     QCOMPARE(control<StripImage>(w, "imaFull")->width(), 977);
     QCOMPARE(control<ClickTable>(w, "SG")->toolTip(),
              QStringLiteral("Suffixe h pour écrire plus haut, suffixe b pour écrire plus bas"));
@@ -61,7 +68,7 @@ void TestDocumentState::workedExample() {
     QVERIFY(std::fabs(w.document().geometry().turretCircumference - 94.2477796076938) < 1e-9);
     QVERIFY(std::fabs(w.document().geometry().stripAspect - 4.71238898038469) < 1e-9);
     QCOMPARE(w.document().geometry().pixelsPerClick, 468.5);
-    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 207);
+    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 202);
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
     // Leftward after the activation: the row reads 1, 0.
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 0), QStringLiteral("1"));
@@ -95,7 +102,7 @@ void TestDocumentState::zeroWidthTakenAsOne() {
     w.ApplyStripParameters();
     QCOMPARE(w.document().geometry().stripAspect, w.document().geometry().turretCircumference);
     QCOMPARE(control<QLineEdit>(w, "edtLargeur")->text(), QStringLiteral("0"));
-    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 10);
+    QCOMPARE(control<StripImage>(w, "imaFull")->imageHeight(), 13);
 }
 
 void TestDocumentState::zeroClicksBecomesOne() {
@@ -145,7 +152,7 @@ void TestDocumentState::failuresStopAtTheirStep() {
     type(control<QLineEdit>(w, "edtNbClickTourelle"), clicks);
     control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     QCOMPARE(f.script.errors(), QStringList{message});
-    QCOMPARE(f.script.asked.last().title, QStringLiteral("tst_documentstate"));
+    QCOMPARE(f.script.asked.last().title, QStringLiteral("Korvane"));
     // What was set before the failing step stays set; nothing is drawn.
     QCOMPARE(w.document().clicksPerTurn(), clicksAfter);
     QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
@@ -237,6 +244,113 @@ void TestDocumentState::keyReleaseInTableRedraws() {
     const int x = int(std::nearbyint(4.0 + 937.0 / 40)); // column 1, Leftward
     const int tipY = H - ((H / 3) * 2 + 5) + 1;
     QCOMPARE(QColor(strip.pixel(x, tipY)), toQColor(kDefaultStripColours[TopRow]));
+}
+
+// The column of the table that holds `click`, by its number in row 0.
+static int columnOfClick(ClickTable* grid, int click) {
+    for (int k = 1; k < grid->colCount(); ++k)
+        if (grid->cell(k, 0) == QString::number(click))
+            return k;
+    return -1;
+}
+
+// A new clicks count keeps every distance at its click; one that would drop distances asks
+// first, and "Annuler" puts the count back with the table as it was.
+void TestDocumentState::clicksCountKeepsDistances() {
+    WindowFixture f;
+    TfrmMain& w = f.start(QStringLiteral("52,7"), QStringLiteral("20"), QStringLiteral("100"));
+    auto* grid = control<ClickTable>(w, "SG");
+    auto* clicks = control<QLineEdit>(w, "edtNbClickTourelle");
+    auto* update = control<QPushButton>(w, "btnMAJBandeEtalonnage");
+    QVERIFY(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked());
+    grid->setCell(columnOfClick(grid, 60), 1, QStringLiteral("450"));
+    grid->setCell(columnOfClick(grid, 30), 1, QStringLiteral("300"));
+    update->click();
+
+    // Cancelled: the count the table holds comes back in the field, nothing moves.
+    type(clicks, QStringLiteral("50"));
+    f.script.choices.enqueue(1);
+    update->click();
+    const auto questions = f.script.ofKind(QStringLiteral("choice"));
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().prompt.contains(QStringLiteral("1 distance, celle du clic 60")),
+             qPrintable(questions.first().prompt));
+    QCOMPARE(questions.first().initial.toStringList(),
+             (QStringList{QStringLiteral("Retirer ces distances"), QStringLiteral("Annuler")}));
+    QCOMPARE(clicks->text(), QStringLiteral("100"));
+    QCOMPARE(grid->colCount(), 101);
+    QCOMPARE(grid->cell(columnOfClick(grid, 60), 1), QStringLiteral("450"));
+    QCOMPARE(grid->cell(columnOfClick(grid, 30), 1), QStringLiteral("300"));
+
+    // Confirmed: 50 clicks, 300 still at click 30, and no distance at click 10.
+    type(clicks, QStringLiteral("50"));
+    f.script.choices.enqueue(0);
+    update->click();
+    QCOMPARE(grid->colCount(), 51);
+    QCOMPARE(grid->cell(columnOfClick(grid, 30), 1), QStringLiteral("300"));
+    QVERIFY(grid->cell(columnOfClick(grid, 10), 1).isEmpty());
+
+    // Back to 100: click 30 keeps its 300, nothing asked.
+    type(clicks, QStringLiteral("100"));
+    update->click();
+    QCOMPARE(f.script.ofKind(QStringLiteral("choice")).size(), 2);
+    QCOMPARE(grid->cell(columnOfClick(grid, 30), 1), QStringLiteral("300"));
+    QVERIFY(grid->cell(columnOfClick(grid, 60), 1).isEmpty());
+    QVERIFY(f.script.errors().isEmpty());
+}
+
+// While the first start's three questions are up, the window behind them shows what it holds:
+// no file, the colours in force, the label font; none of its own internals.
+void TestDocumentState::firstStartQuestionsShowRealValues() {
+    struct Watching : ScriptedDialogs {
+        std::function<void()> onInput;
+        QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                         const QString& defaultText) override {
+            onInput();
+            return ScriptedDialogs::inputBox(parent, title, prompt, defaultText);
+        }
+    } watching;
+    WindowFixture f;
+    setDialogs(&watching);
+    watching.inputs << QStringLiteral("30") << QStringLiteral("20") << QStringLiteral("40");
+    TfrmMain& w = f.create();
+    QStringList statuses;
+    QList<ColourValue> tops;
+    watching.onInput = [&] {
+        statuses << control<StaticText>(w, "sttFichier")->text();
+        tops << control<ColourSwatch>(w, "shpCoulHaut")->colour();
+    };
+    w.FormActivate();
+    setDialogs(&f.script);
+    QCOMPARE(statuses, QStringList(3, QStringLiteral("< pas de fichier >")));
+    QCOMPARE(tops, QList<ColourValue>(3, kDefaultStripColours[TopRow]));
+    QCOMPARE(control<StaticText>(w, "sttFichier")->text(), QStringLiteral("< pas de fichier >"));
+    QCOMPARE(control<StaticText>(w, "sttNomPolice")->text(), QStringLiteral("Arial"));
+}
+
+// The print button is enabled exactly while a strip or the survey frame is drawn, whatever drew
+// it; pressed with nothing drawn, it says so before any dialog.
+void TestDocumentState::printButtonFollowsThePicture() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* print = control<QPushButton>(w, "btnImprimer");
+    QVERIFY(!print->isEnabled());
+    // A distance typed in the table draws the strip.
+    control<ClickTable>(w, "SG")->setCurrentCell(1, 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
+    QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
+    QVERIFY(print->isEnabled());
+    // A parameter edited empties the picture.
+    type(control<QLineEdit>(w, "edtLargeur"), QStringLiteral("25"));
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
+    QVERIFY(!print->isEnabled());
+    QVERIFY(failureOf([&] { w.btnImprimerClick(); }).startsWith(QStringLiteral("Il n'y a rien à imprimer")));
+    QCOMPARE(f.script.ofKind(QStringLiteral("printerSetup")).size(), 0);
+    // The survey frame enables it too.
+    control<QCheckBox>(w, "chkTrameManuelle")->click();
+    QVERIFY(print->isEnabled());
 }
 
 void TestDocumentState::absurdValuesRefusedBeforeAllocation_data() {

@@ -1,5 +1,6 @@
 // "Fichier > Exporter la bande en PDF...": where it stands, when it can be chosen, what it writes.
 #include "MainWindowAccess.h"
+#include "PrintOutput.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -17,6 +18,7 @@ private slots:
     void enabledWhileThereIsAPicture();
     void writesTheFile_data();
     void writesTheFile();
+    void firstStartLabelsReadable();
 };
 
 void TestExport::entryFollowsCalibration() {
@@ -77,6 +79,25 @@ void TestExport::writesTheFile() {
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
     QVERIFY(readBytes(f.path(written)).startsWith("%PDF-"));
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{u"Korvane.ini"_s, written}));
+}
+
+// A strip made right after the first start's questions has labels in the font New gives, Arial
+// 22: on a 30 mm drum they stand about 3 mm tall on paper, not 1.
+void TestExport::firstStartLabelsReadable() {
+    if (!haveTool(u"pdftotext"_s))
+        QSKIP("poppler-utils is not installed");
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    control<ClickTable>(w, "SG")->setCell(10, 1, u"450"_s);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    f.script.files << f.path(u"bande.pdf"_s);
+    control<QAction>(w, "mnuExporterPdf")->trigger();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    double heightMm = 0;
+    for (const PdfWord& word : pdfWords(f.path(u"bande.pdf"_s)))
+        if (word.text == u"450"_s)
+            heightMm = word.box.height() * 25.4 / 72;
+    QVERIFY2(heightMm > 2.5 && heightMm < 5, qPrintable(QString::number(heightMm)));
 }
 
 QTEST_MAIN(TestExport)

@@ -148,7 +148,9 @@ void TestFileCommands::newCommand() {
     // New keeps the current file; the status says there is none.
     QCOMPARE(w.document().currentFilePath(), before);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), kNoFile);
-    QVERIFY(!control<QPushButton>(w, "btnImprimer")->isEnabled());
+    // The print button follows the picture (a survey frame unticked draws the strip again).
+    QCOMPARE(control<QPushButton>(w, "btnImprimer")->isEnabled(),
+             !control<StripImage>(w, "imaFull")->picture().isNull());
     QCOMPARE(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked(), leftward);
     QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
 

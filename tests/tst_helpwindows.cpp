@@ -430,7 +430,6 @@ void TestHelpWindows::helpPrintsWholeDocument() {
     const QString pdf = f.path(u"aide.pdf"_s);
     QPrinter& printer = f.printer.printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::PageSizeId(pageSize)));
     printer.setPageOrientation(QPageLayout::Orientation(orientation));
 
@@ -440,9 +439,11 @@ void TestHelpWindows::helpPrintsWholeDocument() {
     const int expected = pagesAt(document, printer);
     QVERIFY2(expected > 1, "the guide fits on one page: the test can't tell a whole print");
 
+    // The print dialog comes first, as for the other prints.
+    f.script.printers.enqueue(ScriptedDialogs::PrinterChoice{QString(), pdf});
     QTest::mouseClick(control<QPushButton>(*f.aide, "btnImprimer"), Qt::LeftButton);
     QVERIFY(f.script.errors().isEmpty());
-    QVERIFY(f.script.ofKind(u"print"_s).isEmpty());
+    QCOMPARE(f.script.ofKind(u"print"_s).size(), 1);
     QCOMPARE(pdfPageCount(pdf), expected);
 
     // The job is titled with the document's full path.
@@ -482,10 +483,11 @@ void TestHelpWindows::helpPrintWithoutPrinter() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     f.open();
     QVERIFY(f.showHelp());
+    f.script.printers.enqueue(ScriptedDialogs::PrinterChoice{});
     QTest::mouseClick(control<QPushButton>(*f.aide, "btnImprimer"), Qt::LeftButton);
     QCOMPARE(f.script.errors(), QStringList{u"L'impression n'a pas pu commencer : l'imprimante ou le fichier "
                                             u"de sortie n'est pas disponible."_s});
-    QVERIFY(f.script.ofKind(u"print"_s).isEmpty());
+    QCOMPARE(f.script.ofKind(u"print"_s).size(), 1);
     // The window stays, with its guide.
     QVERIFY(f.aide->isVisible());
     QVERIFY(f.text()->toPlainText().startsWith(u"Guide"_s));

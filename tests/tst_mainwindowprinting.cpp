@@ -6,12 +6,16 @@
 #include "base/FileBytes.h"
 #include "base/ProfileFile.h"
 #include "base/NumberRules.h"
+#include "help/TfrmAide.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +88,10 @@ private slots:
 
     void popupMenu_data();
     void popupMenu();
+
+    void printsStartClean();
+    void stripWidthBetweenCutLines_data();
+    void stripWidthBetweenCutLines();
 };
 
 void TestMainPrinting::initTestCase() {
@@ -113,7 +121,7 @@ void TestMainPrinting::stripAtScale() {
     control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
     f.state.Calibration.set({.coefficient = coefficient});
     const QImage before = f.ima()->picture();
-    QCOMPARE(before.size(), QSize(977, 207));
+    QCOMPARE(before.size(), QSize(977, 202));
 
     const QString crisp = f.printStrip(QStringLiteral("crisp"));
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
@@ -125,7 +133,7 @@ void TestMainPrinting::stripAtScale() {
     const QString stretched = f.printStretched(QStringLiteral("stretched"), coefficient);
     const QImage a = renderPdfColour(crisp, kDpi);
     const QImage b = renderPdfColour(stretched, kDpi);
-    const QRect target = scaledTargetRect(QSize(977, 207), coefficient);
+    const QRect target = scaledTargetRect(QSize(977, 202), coefficient);
     const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
 
     // The black border lines run the whole picture width, Round(977 × coefficient).
@@ -135,7 +143,7 @@ void TestMainPrinting::stripAtScale() {
 
     // Across the ticks, just above the tick base: the same runs of ink as the stretched picture,
     // each within one device pixel.
-    const int y = area.top() + int((207 - 14) * coefficient);
+    const int y = area.top() + int((202 - 14) * coefficient);
     const auto crispRuns = inkRuns(a, y);
     const auto stretchedRuns = inkRuns(b, y);
     QVERIFY(crispRuns.size() >= 2);
@@ -162,7 +170,7 @@ void TestMainPrinting::surveyFrameTickRun() {
     const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
     // Through the frame's ticks, away from the separator lines: the first and the last tick are
     // the tick run apart, 937 × coefficient device pixels.
-    const int y = area.top() + int(207 * 0.4 * kCalibrated);
+    const int y = area.top() + int(202 * 0.4 * kCalibrated);
     const auto runs = inkRuns(page, y);
     QVERIFY(runs.size() >= 41);
     const int run = runs.last().first - runs.first().first;
@@ -368,6 +376,148 @@ void TestMainPrinting::popupMenu() {
     // Each click column as the grid holds it, its click number first.
     QVERIFY2(text.contains(f.grid()->cell(1, 0) + QStringLiteral(" - 250 - -")), qPrintable(text));
     QVERIFY2(text.contains(f.grid()->cell(2, 0) + QStringLiteral(" - 300h - 150 - 75")), qPrintable(text));
+}
+
+namespace {
+
+// The title a PDF file carries, as pdfinfo reads it.
+QString pdfTitle(const QString& pdf) {
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch title =
+        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption).match(info);
+    return title.hasMatch() ? title.captured(1).trimmed() : QString();
+}
+
+// The height in points of the first word `text` of a PDF file; 0 when it is not there.
+double wordHeight(const QString& pdf, const QString& text) {
+    for (const PdfWord& word : pdfWords(pdf))
+        if (word.text == text)
+            return word.box.height();
+    return 0;
+}
+
+// Scripted dialogs that also note the output file each print dialog opened on.
+struct NotingFiles : ScriptedDialogs {
+    QStringList offered;
+    bool printerSetup(QWidget* parent, QPrinter& printer) override {
+        offered << printer.outputFileName();
+        return ScriptedDialogs::printerSetup(parent, printer);
+    }
+    bool printDialog(QWidget* parent, QPrinter& printer) override {
+        offered << printer.outputFileName();
+        return ScriptedDialogs::printDialog(parent, printer);
+    }
+};
+
+} // namespace
+
+// A calibrated strip, the help and the table printed one after the other on the program's one
+// printer: each print has its own title and its own file, and the table's text its own size.
+void TestMainPrinting::printsStartClean() {
+    if (!haveTool(QStringLiteral("pdfinfo")))
+        QSKIP("poppler-utils is not installed");
+    Printing f;
+    NotingFiles noting;
+    setDialogs(&noting);
+    const auto restore = qScopeGuard([&f] { setDialogs(&f.script); });
+    f.state.Calibration.set({.coefficient = 4.75});
+    f.grid()->setCell(1, 1, QStringLiteral("450"));
+    f.grid()->setCell(2, 2, QStringLiteral("300"));
+    f.grid()->setCell(3, 3, QStringLiteral("150"));
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+
+    const QString strip = f.pdf(QStringLiteral("strip"));
+    noting.printers.enqueue(Choice{QString(), strip});
+    control<QPushButton>(*f.window, "btnImprimer")->click();
+
+    QFile rtf(f.path(QStringLiteral("Aide.rtf")));
+    QVERIFY(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1\\ansi Aide de Korvane\\par}");
+    rtf.close();
+    TfrmAide aide(f.state, f.printer, f.window.get());
+    aide.FormActivate();
+    const QString help = f.pdf(QStringLiteral("help"));
+    noting.printers.enqueue(Choice{QString(), help});
+    control<QPushButton>(aide, "btnImprimer")->click();
+
+    const QString table = f.pdf(QStringLiteral("table"));
+    noting.printers.enqueue(Choice{QString(), table});
+    f.window->mnuPopClick();
+
+    // The strip again, its dialog answered as it opens.
+    noting.printers.enqueue(Choice{});
+    QVERIFY(QFile::remove(strip));
+    control<QPushButton>(*f.window, "btnImprimer")->click();
+    QVERIFY2(noting.errors().isEmpty(), qPrintable(noting.errors().join('\n')));
+
+    // A file chosen for one kind of print is offered again to that kind only.
+    QCOMPARE(noting.offered, (QStringList{QString(), QString(), QString(), strip}));
+    QCOMPARE(pdfTitle(strip), QStringLiteral("Korvane - bande étalonnée - sans nom"));
+    QCOMPARE(pdfTitle(help), f.path(QStringLiteral("Aide.rtf")));
+    QCOMPARE(pdfTitle(table), QStringLiteral("Korvane - données du tableau"));
+    QCOMPARE(pdfPageCount(strip), 1);
+
+    // The table's text is Arial 10 whatever scale the strip was printed at: the same size as on a
+    // printer that printed nothing before.
+    const QString fresh = f.pdf(QStringLiteral("fresh"));
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setResolution(kDpi);
+    device.setOutputFileName(fresh);
+    PrintTableData(device, {QStringLiteral("Nb de clics")});
+    const double expected = wordHeight(fresh, QStringLiteral("Nb"));
+    QVERIFY(expected > 0);
+    QVERIFY2(std::abs(wordHeight(table, QStringLiteral("Nb")) - expected) < 0.5,
+             qPrintable(QStringLiteral("%1 pt, expected %2").arg(wordHeight(table, QStringLiteral("Nb"))).arg(expected)));
+    for (const QString& distance : {QStringLiteral("450"), QStringLiteral("300"), QStringLiteral("150")})
+        QVERIFY2(std::abs(wordHeight(table, distance) - expected) < 0.5, qPrintable(distance));
+}
+
+void TestMainPrinting::stripWidthBetweenCutLines_data() {
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<double>("widthMm");
+    QTest::newRow("30 mm drum, 20 mm strip") << "30" << "20" << 20.0;
+    QTest::newRow("52,7 mm drum, 25 mm strip") << "52,7" << "25" << 25.0;
+    QTest::newRow("30 mm drum, 12,5 mm strip") << "30" << "12,5" << 12.5;
+}
+
+// Printed at the scale where the tick run is the drum's circumference, the strip's two cut lines
+// (the border lines at y = 1 and y = H - 2) lie the typed width apart, centre to centre.
+void TestMainPrinting::stripWidthBetweenCutLines() {
+    QFETCH(QString, diameter);
+    QFETCH(QString, width);
+    QFETCH(double, widthMm);
+
+    Printing f;
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), diameter);
+    f.window->setField(control<QLineEdit>(*f.window, "edtLargeur"), width);
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    const double circumference = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(diameter)) * std::numbers::pi;
+    const double factor = circumference / 25.4 * kDpi / 937;
+    f.state.Calibration.set({.coefficient = factor});
+    const QString file = f.printStrip(QStringLiteral("strip"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+
+    const QImage page = renderPdfPage(file, kDpi).convertToFormat(QImage::Format_Grayscale8);
+    const QRect box = darkBox(page);
+    // Between the click numbers and carets of clicks 20 and 21: only the border lines and the
+    // separator line cross this column.
+    const int x = box.left() + int(std::lround(480 * factor));
+    QList<QPair<int, int>> runs;
+    for (int y = box.top(); y <= box.bottom() + 1; ++y) {
+        const bool dark = y <= box.bottom() && page.pixelColor(x, y).lightness() < 128;
+        if (dark && (runs.isEmpty() || runs.last().second != y - 1))
+            runs.append({y, y});
+        else if (dark)
+            runs.last().second = y;
+    }
+    QVERIFY(runs.size() >= 2);
+    const double top = (runs.first().first + runs.first().second + 1) / 2.0;
+    const double bottom = (runs.last().first + runs.last().second + 1) / 2.0;
+    const double measured = (bottom - top) * 25.4 / kDpi;
+    qInfo("cut lines %.3f mm apart (typed %.2f mm)", measured, widthMm);
+    QVERIFY2(std::abs(measured - widthMm) <= 0.1, qPrintable(QString::number(measured)));
 }
 
 QTEST_MAIN(TestMainPrinting)

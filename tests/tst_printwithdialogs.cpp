@@ -181,14 +181,15 @@ void TestPrintJobs::scaledPrintToFile() {
 }
 
 void TestPrintJobs::failureAfterAcceptedDialog() {
-    // The refusals come after the dialog, as French failures; nothing is sent.
+    // A missing calibration is refused after the dialog, an empty picture before it, as French
+    // failures; nothing is sent.
     const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
     ProgramPrinter printer;
     m_script.printers.enqueue(Choice{QString(), pdf});
     QVERIFY_THROWS_EXCEPTION(Failure, PrintImageAtScale(nullptr, printer, framedPicture(), 0.0));
     m_script.printers.enqueue(Choice{QString(), pdf});
     QVERIFY_THROWS_EXCEPTION(Failure, PrintImageAtScale(nullptr, printer, QImage(), kCalibrated));
-    QCOMPARE(kinds(m_script), (QStringList{"printerSetup", "printerSetup"}));
+    QCOMPARE(kinds(m_script), QStringList{"printerSetup"});
     QVERIFY(!QFileInfo::exists(pdf));
 }
 
@@ -338,9 +339,9 @@ void TestPrintJobs::refusingQueue() {
             m_script.printers.enqueue(Choice{queue, QString()});
             printTableLines(nullptr, printer, {QStringLiteral("1 -  250")});
         } else {
-            printer.printer().setPrinterName(queue);
+            m_script.printers.enqueue(Choice{queue, QString()});
             QTextDocument guide(QStringLiteral("Aide"));
-            printDocument(printer, guide, QStringLiteral("Aide"));
+            printDocument(nullptr, printer, guide, QStringLiteral("Aide"));
         }
     } catch (const Failure& failure) {
         message = failure.message();

@@ -25,6 +25,13 @@ struct RecordingView : StripDocumentView {
     void cellChanged(int, int, const QString&) override {}
     void columnCountChanged(int count) override { told << u"columns %1"_s.arg(count); }
     void swatchChanged(ColourSlot, ColourValue) override {}
+    // Questions about distances a smaller count drops, and the answer given.
+    QStringList questions;
+    bool keepNewCount = true;
+    bool confirmDroppedDistances(const QString& question) override {
+        questions << question;
+        return keepNewCount;
+    }
 };
 
 struct Document {
@@ -50,6 +57,8 @@ private slots:
     void sameRuleForTextsAlone_data();
     void sameRuleForTextsAlone();
     void numberingAndMirror();
+    void distancesKeepTheirClicks_data();
+    void distancesKeepTheirClicks();
     void sceneAndContent();
 };
 
@@ -63,18 +72,18 @@ void TestStripDocument::rule_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("clicksAfter");
 
-    QTest::newRow("worked example") << "30" << "20" << "40" << QStringList{u"columns 41"_s} << 40 << 23.425 << 207
+    QTest::newRow("worked example") << "30" << "20" << "40" << QStringList{u"columns 41"_s} << 40 << 23.425 << 202
                                     << "40";
     QTest::newRow("blanks take the defaults in order")
         << "" << " " << ""
-        << QStringList{u"fill 2 2"_s, u"fill 0 30"_s, u"fill 1 20"_s, u"columns 3"_s} << 2 << 468.5 << 207 << "2";
+        << QStringList{u"fill 2 2"_s, u"fill 0 30"_s, u"fill 1 20"_s, u"columns 3"_s} << 2 << 468.5 << 202 << "2";
     // "0" clicks: this pass keeps 0 and its numbering; the text is 1 for the next.
     QTest::newRow("zero clicks") << "30" << "20" << "0" << QStringList{u"fill 2 1"_s, u"columns 2"_s} << 0
-                                 << 937.0 << 207 << "1";
+                                 << 937.0 << 202 << "1";
     QTest::newRow("width 0 counts as 1") << "30" << "0" << "40" << QStringList{u"columns 41"_s} << 40 << 23.425
-                                         << 10 << "40";
+                                         << 13 << "40";
     QTest::newRow("either decimal mark") << "30,0" << "20.0" << "40" << QStringList{u"columns 41"_s} << 40 << 23.425
-                                         << 207 << "40";
+                                         << 202 << "40";
 }
 
 void TestStripDocument::rule() {
@@ -117,7 +126,7 @@ void TestStripDocument::failureKeepsEarlierSteps() {
     d.doc.setText(StripParameter::Width, u"20000"_s);
     QVERIFY(failureOf([&] { d.doc.applyParameters(kDefaultStripColours); }).startsWith(u"La bande demandée"_s));
     QCOMPARE(d.doc.geometry().pixelsPerClick, 18.74); // set before the height is refused
-    QCOMPARE(d.doc.geometry().pictureHeight, 207);
+    QCOMPARE(d.doc.geometry().pictureHeight, 202);
 }
 
 void TestStripDocument::sameRuleForTextsAlone_data() {
@@ -187,7 +196,7 @@ void TestStripDocument::sceneAndContent() {
     a.labelFontName = u"Arial"_s;
     a.labelFontSize = 22;
     const StripScene scene = d.doc.scene(MarkingDirection::Rightward, a);
-    QCOMPARE(scene.height, 207);
+    QCOMPARE(scene.height, 202);
     QCOMPARE(scene.clicks, 3);
     QCOMPARE(scene.rows[1], (QStringList{QString(), u"250"_s, QString()}));
     QCOMPARE(scene.colours[Background], 0x00010203);
@@ -203,6 +212,78 @@ void TestStripDocument::sceneAndContent() {
     // A clicks text that is no integer can't make a readable file.
     d.doc.setText(StripParameter::Clicks, u"3.5"_s);
     QCOMPARE(failureOf([&] { d.doc.content(a); }), u"'3.5' n'est pas une valeur entière correcte"_s);
+}
+
+// The column that holds `click` in the table as the document numbers it.
+static int columnOfClick(const StripDocument& doc, int click) {
+    for (int k = 1; k < doc.columnCount(); ++k)
+        if (doc.cell(k, 0) == QString::number(click))
+            return k;
+    return -1;
+}
+
+void TestStripDocument::distancesKeepTheirClicks_data() {
+    QTest::addColumn<bool>("leftward");
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<bool>("keepNewCount");
+    QTest::addColumn<QString>("question"); // a part of the question asked, "" for none
+    QTest::addColumn<QString>("clicksAfter");
+    QTest::addColumn<QList<int>>("kept"); // the clicks that still hold their distances
+
+    QTest::newRow("leftward, fewer, confirmed")
+        << true << u"50"_s << true << u"celles du clic 60"_s << u"50"_s << QList<int>{30, 0};
+    QTest::newRow("leftward, fewer, cancelled")
+        << true << u"50"_s << false << u"garder 100 clics"_s << u"100"_s << QList<int>{60, 30, 0};
+    QTest::newRow("rightward, fewer, confirmed")
+        << false << u"50"_s << true << u"2 distances"_s << u"50"_s << QList<int>{30, 0};
+    QTest::newRow("leftward, more") << true << u"150"_s << true << QString() << u"150"_s << QList<int>{60, 30, 0};
+    QTest::newRow("leftward, fewer, none dropped")
+        << true << u"61"_s << true << QString() << u"61"_s << QList<int>{60, 30, 0};
+    QTest::newRow("rightward, more") << false << u"150"_s << true << QString() << u"150"_s << QList<int>{60, 30, 0};
+}
+
+// A new clicks count keeps every distance at its click; one that would drop some asks first.
+void TestStripDocument::distancesKeepTheirClicks() {
+    QFETCH(bool, leftward);
+    QFETCH(QString, clicks);
+    QFETCH(bool, keepNewCount);
+    QFETCH(QString, question);
+    QFETCH(QString, clicksAfter);
+    QFETCH(QList<int>, kept);
+
+    Document d(u"52,7"_s, u"20"_s, u"100"_s);
+    d.doc.setDirection(leftward ? MarkingDirection::Leftward : MarkingDirection::Rightward);
+    d.doc.applyParameters(kDefaultStripColours);
+    const QMap<int, QString> given{{60, u"450"_s}, {30, u"300"_s}, {0, u"100"_s}};
+    for (auto it = given.begin(); it != given.end(); ++it)
+        d.doc.setCell(columnOfClick(d.doc, it.key()), 1, it.value());
+    d.doc.setCell(columnOfClick(d.doc, 60), 3, u"900"_s);
+
+    d.view.keepNewCount = keepNewCount;
+    d.doc.setText(StripParameter::Clicks, clicks);
+    d.doc.applyParameters(kDefaultStripColours);
+
+    QCOMPARE(d.view.questions.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty())
+        QVERIFY2(d.view.questions.first().contains(question), qPrintable(d.view.questions.first()));
+    QCOMPARE(d.doc.text(StripParameter::Clicks), clicksAfter);
+    QCOMPARE(d.doc.columnCount(), clicksAfter.toInt() + 1);
+    // Every distance kept is at its own click, and no other click holds one.
+    int distances = 0;
+    for (int k = 1; k < d.doc.columnCount(); ++k)
+        for (int r = 1; r <= 3; ++r)
+            distances += d.doc.cell(k, r).isEmpty() ? 0 : 1;
+    QCOMPARE(distances, int(kept.size()) + (kept.contains(60) ? 1 : 0));
+    for (int click : kept) {
+        QVERIFY2(columnOfClick(d.doc, click) > 0, qPrintable(QString::number(click)));
+        QCOMPARE(d.doc.cell(columnOfClick(d.doc, click), 1), given.value(click));
+    }
+
+    // Back to 100 clicks: what was kept is still at its click.
+    d.doc.setText(StripParameter::Clicks, u"100"_s);
+    d.doc.applyParameters(kDefaultStripColours);
+    for (int click : kept)
+        QCOMPARE(d.doc.cell(columnOfClick(d.doc, click), 1), given.value(click));
 }
 
 QTEST_GUILESS_MAIN(TestStripDocument)

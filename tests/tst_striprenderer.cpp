@@ -8,7 +8,7 @@
 #include <QTest>
 #include <limits>
 
-// The usual strip: W 977, H 207 (drum 30 mm, strip 20 mm), N 40, P = 937 / 40.
+// The usual strip: W 977, H 202 (drum 30 mm, strip 20 mm), N 40, P = 937 / 40.
 // Levels: three rows T 165, M 98, B 29; two rows U 143, Lo 54.
 namespace {
 
@@ -419,10 +419,10 @@ void TestStripRenderer::layout_data() {
     QTest::addColumn<Tick>("bottom");
 
     const Tick none;
-    const Tick upper{143, TopRow, 2};
-    const Tick lower{54, BottomRow, 3};
-    QTest::newRow("three rows") << true << true << true << Tick{165, TopRow, 1} << Tick{98, MiddleRow, 2}
-                                << Tick{29, BottomRow, 3};
+    const Tick upper{139, TopRow, 2};
+    const Tick lower{52, BottomRow, 3};
+    QTest::newRow("three rows") << true << true << true << Tick{160, TopRow, 1} << Tick{96, MiddleRow, 2}
+                                << Tick{28, BottomRow, 3};
     QTest::newRow("middle only") << false << true << false << none << lower << none;
     QTest::newRow("top and middle") << true << true << false << upper << lower << none;
     QTest::newRow("top and bottom") << true << false << true << upper << none << lower;
@@ -488,30 +488,30 @@ void TestStripRenderer::labels_data() {
     QTest::addColumn<int>("slot");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("plain") << 2 << false << "250" << 54 << int(BottomRow) << "250";
-    QTest::newRow("h raises") << 2 << false << "250h" << 74 << int(BottomRow) << "250";
-    QTest::newRow("b lowers") << 2 << false << "250b" << 34 << int(BottomRow) << "250";
-    QTest::newRow("H is text") << 2 << false << "250H" << 54 << int(BottomRow) << "250H";
-    QTest::newRow("B is text") << 2 << false << "250B" << 54 << int(BottomRow) << "250B";
+    QTest::newRow("plain") << 2 << false << "250" << 52 << int(BottomRow) << "250";
+    QTest::newRow("h raises") << 2 << false << "250h" << 72 << int(BottomRow) << "250";
+    QTest::newRow("b lowers") << 2 << false << "250b" << 32 << int(BottomRow) << "250";
+    QTest::newRow("H is text") << 2 << false << "250H" << 52 << int(BottomRow) << "250H";
+    QTest::newRow("B is text") << 2 << false << "250B" << 52 << int(BottomRow) << "250B";
     QTest::newRow("blank before the suffix is text")
-        << 2 << false << "250 h" << 74 << int(BottomRow) << "250 ";
-    QTest::newRow("only the letter h") << 2 << false << "h" << 74 << int(BottomRow) << "";
-    QTest::newRow("1h is a raised 1") << 2 << false << "1h" << 74 << int(BottomRow) << "1";
-    QTest::newRow("blanks around a label") << 2 << false << " 250 " << 54 << int(BottomRow) << " 250 ";
-    QTest::newRow("beyond Latin-1") << 2 << false << QString::fromUtf8("250\u20ac") << 54 << int(BottomRow)
+        << 2 << false << "250 h" << 72 << int(BottomRow) << "250 ";
+    QTest::newRow("only the letter h") << 2 << false << "h" << 72 << int(BottomRow) << "";
+    QTest::newRow("1h is a raised 1") << 2 << false << "1h" << 72 << int(BottomRow) << "1";
+    QTest::newRow("blanks around a label") << 2 << false << " 250 " << 52 << int(BottomRow) << " 250 ";
+    QTest::newRow("beyond Latin-1") << 2 << false << QString::fromUtf8("250\u20ac") << 52 << int(BottomRow)
                                     << QString::fromUtf8("250\u20ac");
     // The height of a cell of two lines raises its text by one line.
-    QTest::newRow("line break") << 2 << false << "250\r\n" << 54 << int(BottomRow) << "250\r\n";
-    QTest::newRow("line break and suffix") << 2 << false << "250\nh" << 74 << int(BottomRow) << "250\n";
-    QTest::newRow("two rows, top row") << 0 << false << "250" << 143 << int(TopRow) << "250";
+    QTest::newRow("line break") << 2 << false << "250\r\n" << 52 << int(BottomRow) << "250\r\n";
+    QTest::newRow("line break and suffix") << 2 << false << "250\nh" << 72 << int(BottomRow) << "250\n";
+    QTest::newRow("two rows, top row") << 0 << false << "250" << 139 << int(TopRow) << "250";
     QTest::newRow("two rows, middle row in the bottom colour")
-        << 1 << false << "250" << 54 << int(BottomRow) << "250";
-    QTest::newRow("three rows, top") << 0 << true << "250h" << 185 << int(TopRow) << "250";
-    QTest::newRow("three rows, middle") << 1 << true << "250" << 98 << int(MiddleRow) << "250";
-    QTest::newRow("three rows, bottom") << 2 << true << "250" << 29 << int(BottomRow) << "250";
-    // Level 9, below the tick base: the tick runs downwards, y 196 and 197.
+        << 1 << false << "250" << 52 << int(BottomRow) << "250";
+    QTest::newRow("three rows, top") << 0 << true << "250h" << 180 << int(TopRow) << "250";
+    QTest::newRow("three rows, middle") << 1 << true << "250" << 96 << int(MiddleRow) << "250";
+    QTest::newRow("three rows, bottom") << 2 << true << "250" << 28 << int(BottomRow) << "250";
+    // Level 8, below the tick base: the tick runs downwards, y 191 to 193.
     QTest::newRow("three rows, bottom lowered below the base")
-        << 2 << true << "250b" << 9 << int(BottomRow) << "250";
+        << 2 << true << "250b" << 8 << int(BottomRow) << "250";
 }
 
 // The label at column 2 (tick x 51): its tick ends at the level, its text is centred on the
@@ -584,10 +584,10 @@ void TestStripRenderer::separators_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<int>>("ys");
 
-    QTest::newRow("three rows, one line") << true << true << 1 << QList<int>{138};
-    QTest::newRow("three rows, two lines") << true << true << 2 << QList<int>{138, 69};
-    QTest::newRow("two rows, one line") << false << true << 1 << QList<int>{103};
-    QTest::newRow("two rows ignore the count") << false << true << 2 << QList<int>{103};
+    QTest::newRow("three rows, one line") << true << true << 1 << QList<int>{134};
+    QTest::newRow("three rows, two lines") << true << true << 2 << QList<int>{134, 67};
+    QTest::newRow("two rows, one line") << false << true << 1 << QList<int>{101};
+    QTest::newRow("two rows ignore the count") << false << true << 2 << QList<int>{101};
     QTest::newRow("three rows, hidden") << true << false << 2 << QList<int>{};
     QTest::newRow("two rows, hidden") << false << false << 1 << QList<int>{};
 }

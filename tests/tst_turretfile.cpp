@@ -623,14 +623,14 @@ void TestTurretFile::drawableCheck_data() {
     const QString tooTall = u"La bande demandée serait haute de plus de 32767 pixels : la largeur de la "
                             u"bande est trop grande pour ce diamètre de barillet"_s;
     const QString byZero = u"Division par zéro en virgule flottante"_s;
-    QTest::newRow("reference") << u"30"_s << u"20"_s << u"2"_s << QString() << 977 * 20 / (30 * M_PI);
+    QTest::newRow("reference") << u"30"_s << u"20"_s << u"2"_s << QString() << 937 * 20 / (30 * M_PI) + 3;
     QTest::newRow("blank texts take the defaults")
-        << u" "_s << QString() << QString() << QString() << 977 * 20 / (30 * M_PI);
+        << u" "_s << QString() << QString() << QString() << 937 * 20 / (30 * M_PI) + 3;
     QTest::newRow("decimal comma and blanks")
-        << u" 35,5 "_s << u"20.5"_s << u" 937 "_s << QString() << 977 * 20.5 / (35.5 * M_PI);
-    QTest::newRow("width 0 counts as 1") << u"30"_s << u"0"_s << u"0"_s << QString() << 977 / (30 * M_PI);
+        << u" 35,5 "_s << u"20.5"_s << u" 937 "_s << QString() << 937 * 20.5 / (35.5 * M_PI) + 3;
+    QTest::newRow("width 0 counts as 1") << u"30"_s << u"0"_s << u"0"_s << QString() << 937 / (30 * M_PI) + 3;
     QTest::newRow("tallest strip drawn")
-        << u"0,19"_s << u"20"_s << u"2"_s << QString() << 977 * 20 / (0.19 * M_PI);
+        << u"0,19"_s << u"20"_s << u"2"_s << QString() << 937 * 20 / (0.19 * M_PI) + 3;
     QTest::newRow("strip too tall") << u"0,18"_s << u"20"_s << u"2"_s << tooTall << 0.0;
     QTest::newRow("width beyond any drum") << u"30"_s << u"1e9"_s << u"2"_s << tooTall << 0.0;
     QTest::newRow("clicks no integer")

@@ -83,6 +83,8 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     ScreenFit::fit(this, QSize(1024, 768), ScreenFit::Sizing::Minimum);
     m_doc.setView(this);
     m_doc.setColumnCount(74);
+    // The label font in force from the start, shown in its fields.
+    setLabelFont(m_state.LabelFontName, m_state.LabelFontSize, m_state.LabelFontBold, m_state.LabelFontItalic);
     connectReactions();
     // The session ending asks, as quitting does, whether a modified document is to be saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
@@ -328,7 +330,7 @@ void TfrmMain::buildLayout() {
     auto* status = new QHBoxLayout;
     root->addLayout(status);
     Label6 = named(new QLabel(QStringLiteral("Fichier en cours d'utilisation :")), "Label6");
-    sttFichier = named(new StaticText(QStringLiteral("sttFichier")), "sttFichier");
+    sttFichier = named(new StaticText, "sttFichier");
     sttFichier->setMinimumWidth(260);
     Label6->setBuddy(sttFichier);
     chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
@@ -367,6 +369,9 @@ void TfrmMain::buildMenu() {
     mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("&Exporter la bande en PDF..."), {});
     mnuExporterPdf->setEnabled(false);
     connect(imaFull, &StripImage::pictureChanged, mnuExporterPdf, &QAction::setEnabled);
+    // The print button likewise: enabled whenever a strip or the survey frame is drawn.
+    setPrintEnabled(false);
+    connect(imaFull, &StripImage::pictureChanged, this, &TfrmMain::setPrintEnabled);
     fichier->addSeparator();
     mnuNouveau = add(fichier, "mnuNouveau", QStringLiteral("&Nouveau..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuOuvrir = add(fichier, "mnuOuvrir", QStringLiteral("&Ouvrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -665,10 +670,12 @@ void TfrmMain::FormCreate() {
     // since keeps the bytes stored for it.
     m_settingsLoaded = loaded;
     m_settingsAtStart = settingsNow();
+    // The swatches show the colours in force until a document gives its own.
+    for (int i = 0; i < ColourSlotCount; ++i)
+        m_doc.setSwatch(ColourSlot(i), m_state.StripColours[i]);
+    m_doc.markUnmodified();
     if (failure)
         throw *failure;
-
-    setPrintEnabled(false);
 }
 
 bool TfrmMain::event(QEvent* e) {
@@ -709,7 +716,6 @@ void TfrmMain::FormActivate() {
         }
         if (fileLoaded) {
             RedrawStrip();
-            setPrintEnabled(true);
         }
     }
 
@@ -728,8 +734,14 @@ void TfrmMain::FormActivate() {
             {StripParameter::Clicks, QStringLiteral("Clic"),
              QStringLiteral("Quel est le nombre de clics pour un tour de tourelle (valeur entière) : ")},
         };
-        for (const Ask& ask : asks)
+        // While the questions are up, the status says that no file is open; the answers are the
+        // document of record, not changes to it.
+        m_doc.markUnmodified();
+        showNoFileStatus();
+        for (const Ask& ask : asks) {
             setField(fieldOf(ask.parameter), dialogs().inputBox(this, ask.title, ask.prompt, QString()));
+            m_doc.markUnmodified();
+        }
         for (const Ask& ask : asks)
             setField(fieldOf(ask.parameter), NumberRules::trimBlanks(m_doc.text(ask.parameter)));
     }
@@ -751,8 +763,6 @@ void TfrmMain::FormActivate() {
     } else {
         showNoFileStatus();
     }
-    if (!m_doc.fileShown())
-        setPrintEnabled(false);
     btnMAJBandeEtalonnage->setFocus();
 
     setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));

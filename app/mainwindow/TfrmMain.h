@@ -221,6 +221,7 @@ private:
     void columnCountChanged(int count) override;
     void swatchChanged(ColourSlot slot, ColourValue colour) override;
     void modifiedChanged(bool modified) override;
+    bool confirmDroppedDistances(const QString& question) override;
     ColourSwatch* swatchOf(ColourSlot slot) const;
     SettingsToSave settingsNow() const;
     // The coefficient of a strip print on this queue (empty: a file), after the question when the
@@ -265,7 +266,7 @@ private:
     // The document was saved or given up for the program to end (quit, close, session end): the
     // close that follows asks nothing again.
     bool m_leaving = false;
-    QString m_statusText = QStringLiteral("sttFichier"); // sttFichier's text without the modified mark
+    QString m_statusText; // sttFichier's text without the modified mark
     QPointer<TfrmAbout> m_about;
     QPointer<TfrmAide> m_aide;
     QPointer<TfrmCalibration> m_calibration;

@@ -104,7 +104,6 @@ void TfrmMain::UpDownLigneVerticale0clicClick() {
 
 void TfrmMain::btnMAJBandeEtalonnageClick() {
     RedrawStrip();
-    setPrintEnabled(true);
     setTicked(chkTrameManuelle, false);
 }
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow/TfrmMain.h"
 #include "base/NumberRules.h"
 #include "gui/ClickTable.h"
+#include "gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -62,6 +63,11 @@ void TfrmMain::columnCountChanged(int count) {
 
 void TfrmMain::swatchChanged(ColourSlot slot, ColourValue colour) {
     swatchOf(slot)->setColour(colour);
+}
+
+bool TfrmMain::confirmDroppedDistances(const QString& question) {
+    return dialogs().choose(this, QStringLiteral("Clics par tour"), question,
+                            {QStringLiteral("Retirer ces distances"), QStringLiteral("Annuler")}) == 0;
 }
 
 // ---- Reactions ----

@@ -45,5 +45,4 @@ void TfrmMain::DrawSurveyFrame(MarkingDirection direction) {
     imaFull->setPicture(
         paintSurveyFramePicture(m_pictureScene),
         [scene = m_pictureScene](QPainter& p, double factor) { paintSurveyFrame(p, scene, factor); });
-    setPrintEnabled(true);
 }

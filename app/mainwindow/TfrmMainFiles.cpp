@@ -118,7 +118,6 @@ void TfrmMain::mnuNouveauClick() {
     // New puts Arial 22 in force; the name and size texts follow it, so that they never show a
     // font the strip is not drawn with.
     setLabelFont(QStringLiteral("Arial"), 22, m_state.LabelFontBold, m_state.LabelFontItalic);
-    setPrintEnabled(false);
     setTicked(chkTrameManuelle, false);
     // A new document has nothing to save until it is changed.
     m_doc.markUnmodified();
@@ -143,11 +142,9 @@ void TfrmMain::openTurretFile(const QString& path) {
     StripDocument::checkDrawable(content);
 
     ClearDocument();
-    setPrintEnabled(false);
     m_doc.emptyDistanceRows();
     setCurrentFile(path, false);
     applyTurretContent(content);
-    setPrintEnabled(true);
     ApplyStripParameters();
     RedrawStrip();
     // The document is the file's: nothing to save.

@@ -73,7 +73,13 @@ void TfrmMain::btnImprimerClick() {
     m_state.Calibration.checkStoredTextReadable();
     // The calibration is the chosen printer's own, when it has one; a printer that has none
     // while others have is asked about first.
-    PrintSceneWithDialog(this, m_printer, imaFull->picture().size(),
+    // The job is named after what it prints and the file it comes from.
+    const QString file =
+        m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName() : QStringLiteral("sans nom");
+    const PrintJob job =
+        frame ? PrintJob{PrintKind::SurveyFrame, QStringLiteral("Korvane - trame de relevé - %1").arg(file)}
+              : PrintJob{PrintKind::Strip, QStringLiteral("Korvane - bande étalonnée - %1").arg(file)};
+    PrintSceneWithDialog(this, m_printer, job, imaFull->picture().size(),
                       [this](const QString& queue) { return calibrationForPrinter(queue); },
                       [&scene, frame](QPainter& painter, double) {
                           if (frame)
