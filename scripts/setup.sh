@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-          libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils
+          libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
           pkg-config libqpdf-dev desktop-file-utils appstream dpkg-dev lintian groff-base
           xdg-utils shared-mime-info libfile-mimeinfo-perl
           cups cups-client cups-filters ghostscript libcups2-dev locales python3
