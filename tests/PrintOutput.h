@@ -2,9 +2,9 @@
 
 // Reading printed output back: PDF files through poppler's tools, PostScript through
 // Ghostscript, pictures as bounding boxes of their dark pixels.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QList>
 #include <QPainter>
 #include <QPair>
@@ -15,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 // Runs a tool to its end and gives its standard output; an empty array when it is missing or
 // fails (the tool's error output goes to the test log).
@@ -40,17 +43,135 @@ inline bool haveTool(const QString& program) {
                 .isEmpty();
 }
 
-// Whole pages at printer resolutions are larger than Qt's default limit for reading pictures.
-inline void allowPagePictures() {
-    QImageReader::setAllocationLimit(1024);
+// The header of a binary PGM (P5) or PPM (P6) picture of 8 bits per sample, as pdftoppm and
+// Ghostscript write them.
+struct NetpbmHeader {
+    enum class Parse { Done, NeedMore, NotNetpbm } parse = Parse::NeedMore;
+    bool colour = false;
+    int width = 0;
+    int height = 0;
+    qsizetype size = 0; // bytes before the first sample
+
+    static NetpbmHeader of(const QByteArray& bytes) {
+        NetpbmHeader header;
+        if (bytes.size() < 2)
+            return header;
+        if (bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6'))
+            return header.notNetpbm();
+        header.colour = bytes[1] == '6';
+        qsizetype at = 2;
+        // Its numbers, between white space and comments ("#" to the end of the line).
+        const auto number = [&]() -> qint64 {
+            for (;;) {
+                while (at < bytes.size() && std::isspace(uchar(bytes[at])))
+                    ++at;
+                if (at >= bytes.size() || bytes[at] != '#')
+                    break;
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+            }
+            const qsizetype start = at;
+            qint64 value = 0;
+            while (at < bytes.size() && std::isdigit(uchar(bytes[at])) && value < (1 << 20))
+                value = value * 10 + (bytes[at++] - '0');
+            return at > start && at < bytes.size() ? value : -1;
+        };
+        const qint64 width = number();
+        const qint64 height = number();
+        const qint64 maximum = number();
+        if (width < 0 || height < 0 || maximum < 0)
+            return bytes.size() < 4096 ? header : header.notNetpbm();
+        // One white space character, then the samples.
+        if (width == 0 || height == 0 || maximum != 255 || !std::isspace(uchar(bytes[at])))
+            return header.notNetpbm();
+        header.width = int(width);
+        header.height = int(height);
+        header.size = at + 1;
+        header.parse = Parse::Done;
+        return header;
+    }
+
+private:
+    NetpbmHeader notNetpbm() {
+        parse = Parse::NotNetpbm;
+        return *this;
+    }
+};
+
+// Runs a tool that writes one page as a binary PGM or PPM picture to its standard output, and
+// gives the page, grey as Format_Grayscale8 or colour as Format_RGB32; a null picture when the
+// tool fails. The rows go into the picture as they come: a page at 1200 dpi is hundreds of
+// megabytes, written and read back uncompressed in a fraction of the time a PNG file of it takes,
+// and never held twice.
+inline QImage pageFromTool(const QString& program, const QStringList& arguments, int timeoutMs = 240000) {
+    QProcess process;
+    process.setReadChannel(QProcess::StandardOutput);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        qWarning("%s did not start", qPrintable(program));
+        return {};
+    }
+    QByteArray pending;
+    NetpbmHeader header;
+    QImage page;
+    qsizetype line = 0;
+    int row = 0;
+    const auto take = [&] {
+        pending += process.readAllStandardOutput();
+        if (header.parse == NetpbmHeader::Parse::NeedMore) {
+            header = NetpbmHeader::of(pending);
+            if (header.parse != NetpbmHeader::Parse::Done)
+                return;
+            page = QImage(header.width, header.height,
+                          header.colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+            line = qsizetype(header.width) * (header.colour ? 3 : 1);
+            pending.remove(0, header.size);
+        }
+        if (header.parse != NetpbmHeader::Parse::Done || page.isNull())
+            return;
+        const int rows = int(std::min<qsizetype>(pending.size() / line, header.height - row));
+        if (rows <= 0)
+            return;
+        const auto* samples = reinterpret_cast<const uchar*>(pending.constData());
+        if (header.colour) {
+            const QImage strip = QImage(samples, header.width, rows, line, QImage::Format_RGB888)
+                                     .convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(page.scanLine(row + y), strip.constScanLine(y), size_t(header.width) * 4);
+        } else {
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(page.scanLine(row + y), samples + y * line, size_t(line));
+        }
+        row += rows;
+        pending.remove(0, rows * line);
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (process.state() == QProcess::Running && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
+        take();
+    }
+    if (process.state() != QProcess::NotRunning &&
+        !process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not run to its end", qPrintable(program));
+        return {};
+    }
+    take();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        return {};
+    }
+    if (header.parse != NetpbmHeader::Parse::Done || page.isNull() || row < header.height) {
+        qWarning("%s wrote no whole page (%d of %d rows)", qPrintable(program), row, header.height);
+        return {};
+    }
+    return page;
 }
 
 // One page of a PDF file as a grey picture at `dpi`, or the part of it inside `area` (in pixels
 // of the rendering).
 inline QImage renderPdfPage(const QString& pdf, int dpi, int page = 1, const QRect& area = QRect()) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("page"));
     QStringList arguments{QStringLiteral("-r"),  QString::number(dpi),         QStringLiteral("-gray"),
                           QStringLiteral("-f"),  QString::number(page),        QStringLiteral("-l"),
                           QString::number(page), QStringLiteral("-singlefile")};
@@ -58,21 +179,24 @@ inline QImage renderPdfPage(const QString& pdf, int dpi, int page = 1, const QRe
         arguments << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y")
                   << QString::number(area.y()) << QStringLiteral("-W") << QString::number(area.width())
                   << QStringLiteral("-H") << QString::number(area.height());
-    runTool(QStringLiteral("pdftoppm"), arguments << pdf << stem);
-    return QImage(stem + QStringLiteral(".pgm"));
+    // Without an output name, pdftoppm writes the page to its standard output.
+    return pageFromTool(QStringLiteral("pdftoppm"), arguments << pdf);
+}
+
+// The first page of a PostScript file as a picture at `dpi` from Ghostscript's `device` (pgmraw
+// or ppmraw), written to its standard output; what the file itself prints goes to the error
+// output instead.
+inline QImage renderPostScriptWith(const QString& device, const QString& ps, int dpi) {
+    return pageFromTool(
+        QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+         QStringLiteral("-sstdout=%stderr"), QStringLiteral("-sDEVICE=") + device, QStringLiteral("-r%1").arg(dpi),
+         QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=-"), ps});
 }
 
 // The first page of a PostScript file as a grey picture at `dpi`.
 inline QImage renderPostScript(const QString& ps, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    runTool(QStringLiteral("gs"),
-            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-             QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dpi),
-             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-             QStringLiteral("-sOutputFile=") + png, ps});
-    return QImage(png);
+    return renderPostScriptWith(QStringLiteral("pgmraw"), ps, dpi);
 }
 
 // The text of a PostScript or PDF file as Ghostscript extracts it.
@@ -155,25 +279,13 @@ inline QRect darkBox(const QImage& image) {
 
 // One page of a PDF file as a colour picture at `dpi`.
 inline QImage renderPdfColour(const QString& pdf, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
+    return pageFromTool(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-singlefile"), pdf});
 }
 
 // The first page of a PostScript file as a colour picture at `dpi`.
 inline QImage renderPostScriptColour(const QString& ps, int dpi) {
-    allowPagePictures();
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    runTool(QStringLiteral("gs"),
-            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-             QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
-             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-             QStringLiteral("-sOutputFile=") + png, ps});
-    return QImage(png);
+    return renderPostScriptWith(QStringLiteral("ppmraw"), ps, dpi);
 }
 
 // White with a one-pixel black frame: the dark bounding box of the print is the whole picture.
