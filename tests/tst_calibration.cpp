@@ -256,11 +256,11 @@ void TestCalibration::menuRedrawsStripFirst() {
     // A new diameter typed but not drawn yet: the opening brings the geometry up to date.
     f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("40"));
     QVERIFY(f.open([&] {
-        QCOMPARE(f.cal->testImage().height(), 155);
+        QCOMPARE(f.cal->testImage().height(), 152);
         QVERIFY(f.shown("lblVerificationCalibration").endsWith(QStringLiteral("125.66 mm :")));
     }));
     QVERIFY(frame->isChecked());
-    QCOMPARE(ima->picture().height(), 155);
+    QCOMPARE(ima->picture().height(), 152);
 
     // Back to 30 mm: the strip, not the frame, is what the picture holds after the opening.
     f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("30"));

@@ -1,3 +1,4 @@
+#include "Failures.h"
 #include "PrintOutput.h"
 #include "WindowFixture.h"
 #include "print/ImagePrinting.h"
@@ -302,8 +303,14 @@ void TestMainPrinting::refusals() {
         f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("35"));
     else
         f.state.Calibration.set({.coefficient = 30.0});
-    if (why == QLatin1String("emptied"))
+    if (why == QLatin1String("emptied")) {
+        // Nothing drawn: the button can't be pressed, and the print says so before any dialog.
         QVERIFY(f.ima()->picture().isNull());
+        QVERIFY(!control<QPushButton>(*f.window, "btnImprimer")->isEnabled());
+        QVERIFY(failureOf([&] { f.window->btnImprimerClick(); }).startsWith(QStringLiteral("Il n'y a rien à imprimer")));
+        QVERIFY(f.script.ofKind(QStringLiteral("printerSetup")).isEmpty());
+        return;
+    }
 
     const QString file = f.printStrip(why);
     QVERIFY(!QFileInfo::exists(file));

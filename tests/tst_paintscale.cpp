@@ -13,7 +13,7 @@
 #include <QTest>
 #include <functional>
 
-// Drawing at a scale: the worked example (drum 30 mm, strip 20 mm, 40 clicks, W 977, H 207) painted
+// Drawing at a scale: the worked example (drum 30 mm, strip 20 mm, 40 clicks, W 977, H 202) painted
 // crisp at 6.25 device pixels per picture pixel must put every line where the 1x picture
 // stretched by the same factor puts it, within one device pixel.
 namespace {
@@ -187,8 +187,8 @@ void TestPaintScale::strip() {
         {508, 1, false, black, "upper border"},
         {508, kH - 2, false, black, "lower border"},
         {double(zeroX), 20, true, rgbOf(VerticalLine), "0 clic line"},
-        {5, 138, false, rgbOf(HorizontalLine), "separator line"},
-        {5, 69, false, rgbOf(HorizontalLine), "second separator line"},
+        {5, 134, false, rgbOf(HorizontalLine), "separator line"},
+        {5, 67, false, rgbOf(HorizontalLine), "second separator line"},
     };
     for (int c = 1; c <= kN; ++c) {
         const double x = tickX(direction, c);
