@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <cerrno>
 #include <cups/cups.h>
 #include <memory>
@@ -98,7 +99,17 @@ QString baseName(const QString& queue) {
     return queue.section(QLatin1Char('/'), 0, 0);
 }
 
+std::atomic<int> g_answerTimeoutMs{kAnswerTimeoutMs};
+
 } // namespace
+
+int answerTimeoutMs() {
+    return g_answerTimeoutMs;
+}
+
+void setAnswerTimeoutMs(int timeoutMs) {
+    g_answerTimeoutMs = timeoutMs > 0 ? timeoutMs : kAnswerTimeoutMs;
+}
 
 QString displayName(const QString& server) {
     return nameOf(endpointOf(server));

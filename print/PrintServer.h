@@ -16,6 +16,12 @@ namespace PrintServer {
 // How long the program waits for the print server before saying that it does not answer.
 constexpr int kAnswerTimeoutMs = 3000;
 
+// The wait the program's questions use: kAnswerTimeoutMs, unless a test of a server that never
+// answers set a shorter one (setAnswerTimeoutMs; 0 or less restores kAnswerTimeoutMs), so that
+// it sees every window say so without sitting through the full wait each time.
+int answerTimeoutMs();
+void setAnswerTimeoutMs(int timeoutMs);
+
 // The server as the user knows it: "127.0.0.1:631", "localhost:631", "/run/cups/cups.sock".
 QString displayName(const QString& server = QString());
 
@@ -27,11 +33,11 @@ enum class Reach {
 };
 
 // Asks the server a question of no consequence (its default queue) and tells how it went.
-Reach reach(const QString& server = QString(), int timeoutMs = kAnswerTimeoutMs);
+Reach reach(const QString& server = QString(), int timeoutMs = answerTimeoutMs());
 
 // Throws Failure, naming the server, when it does not answer in time. A server that is not there
 // at all passes: printing then goes on and finds no printer without waiting.
-void checkAnswers(const QString& server = QString(), int timeoutMs = kAnswerTimeoutMs);
+void checkAnswers(const QString& server = QString(), int timeoutMs = answerTimeoutMs());
 
 struct QueueState {
     bool known = false; // the server answered for this queue (false: no such queue there, or no
@@ -43,12 +49,12 @@ struct QueueState {
 
 // The state of a queue ("name" or "name/instance"). Throws Failure when the server is silent.
 QueueState queueState(const QString& queue, const QString& server = QString(),
-                      int timeoutMs = kAnswerTimeoutMs);
+                      int timeoutMs = answerTimeoutMs());
 
 // Throws Failure naming the queue and what to do when it refuses jobs or is stopped, before
 // anything is sent. Returns whether the server knows the queue (see jobRefusal).
 bool checkQueueReady(const QString& queue, const QString& server = QString(),
-                     int timeoutMs = kAnswerTimeoutMs);
+                     int timeoutMs = answerTimeoutMs());
 
 // After the print system handed a job to `queue` on this thread: the French message saying the
 // server refused it, or an empty text when the last request of this thread succeeded. Meaningful

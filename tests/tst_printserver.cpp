@@ -20,6 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long each question waits here for a server that never answers: long enough for a refused
+// connection to come back first even on a busy machine.
+constexpr int kShortWaitMs = 500;
+
 // A socket that listens and never accepts: the system completes the connections into its
 // backlog, so a client connects and then waits for an answer that never comes.
 class SilentListener {
@@ -97,6 +101,9 @@ void TestPrintServer::initTestCase() {
     QVERIFY(m_refusing.openTcp(false));
     // Before anything asks the print system for its server.
     qputenv("CUPS_SERVER", m_silent.server().toLatin1());
+    // What is tested is what each print says of a server that never answers, not how long the
+    // program waits for it: a short wait, so that no print sits through the full one.
+    PrintServer::setAnswerTimeoutMs(kShortWaitMs);
 }
 
 void TestPrintServer::reach_data() {
@@ -117,11 +124,10 @@ void TestPrintServer::reach() {
     QFETCH(int, reach);
     QFETCH(QString, named);
 
-    constexpr int kTimeoutMs = 1000;
-    QCOMPARE(int(PrintServer::reach(server, kTimeoutMs)), reach);
+    QCOMPARE(int(PrintServer::reach(server, kShortWaitMs)), reach);
     QString message = u"(no failure)"_s;
     try {
-        PrintServer::checkAnswers(server, kTimeoutMs);
+        PrintServer::checkAnswers(server, kShortWaitMs);
     } catch (const Failure& failure) {
         message = failure.message();
     }
