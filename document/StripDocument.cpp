@@ -218,11 +218,11 @@ QString StripDocument::droppedDistancesQuestion(int clicks) const {
                           : dropped.size() == 1
                               ? QStringLiteral("%1 distances, celles du clic %2").arg(distances).arg(clickList(dropped))
                               : QStringLiteral("%1 distances, celles des clics %2").arg(distances).arg(clickList(dropped));
-    return QStringLiteral("Avec %1 clics par tour, le tableau n'a plus de colonne pour %2 : elles seront "
-                          "retirées du tableau.\n\n"
-                          "Retirer ces distances, ou annuler et garder %3 clics par tour ?")
+    const QString removed = distances == 1 ? QStringLiteral("elle sera retirée") : QStringLiteral("elles seront retirées");
+    return QStringLiteral("Avec %1 clics par tour, le tableau n'a plus de colonne pour %2 : %3 du tableau.\n\n"
+                          "Retirer %4, ou annuler et garder %5 clics par tour ?")
         .arg(clicks)
-        .arg(which)
+        .arg(which, removed, distances == 1 ? QStringLiteral("cette distance") : QStringLiteral("ces distances"))
         .arg(old);
 }
 

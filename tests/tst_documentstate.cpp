@@ -276,7 +276,7 @@ void TestDocumentState::clicksCountKeepsDistances() {
     QVERIFY2(questions.first().prompt.contains(QStringLiteral("1 distance, celle du clic 60")),
              qPrintable(questions.first().prompt));
     QCOMPARE(questions.first().initial.toStringList(),
-             (QStringList{QStringLiteral("Retirer ces distances"), QStringLiteral("Annuler")}));
+             (QStringList{QStringLiteral("Retirer"), QStringLiteral("Annuler")}));
     QCOMPARE(clicks->text(), QStringLiteral("100"));
     QCOMPARE(grid->colCount(), 101);
     QCOMPARE(grid->cell(columnOfClick(grid, 60), 1), QStringLiteral("450"));

@@ -67,7 +67,7 @@ void TfrmMain::swatchChanged(ColourSlot slot, ColourValue colour) {
 
 bool TfrmMain::confirmDroppedDistances(const QString& question) {
     return dialogs().choose(this, QStringLiteral("Clics par tour"), question,
-                            {QStringLiteral("Retirer ces distances"), QStringLiteral("Annuler")}) == 0;
+                            {QStringLiteral("Retirer"), QStringLiteral("Annuler")}) == 0;
 }
 
 // ---- Reactions ----
