@@ -12,6 +12,8 @@
 //     QVERIFY2(spooler.addQueue("korvane_test", {"print-scaling-default=fit"}), ...);
 //     ... print to "korvane_test" ...
 //     QVERIFY2(spooler.waitForOutput("korvane_test"), ...);  // then read spooler.outputPath("korvane_test")
+//
+// It is asked directly through the print system's library (link Cups::Cups).
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 class CupsSpooler {
 public:
@@ -117,6 +122,10 @@ public:
                                m_dir.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
                                m_dir.filePath(QStringLiteral("cups-files.conf"))});
         m_daemon.setProcessChannelMode(QProcess::ForwardedChannels);
+        // A test that ends without its destructors (a crash, an abort) takes the daemon with it:
+        // left running, it would keep the test's output open and CTest would wait for it until
+        // the test's time limit.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_daemon.start();
         if (!m_daemon.waitForStarted(10000))
             return fail(QStringLiteral("cupsd did not start: ") + m_daemon.errorString());
@@ -124,9 +133,9 @@ public:
         while (!deadline.hasExpired()) {
             if (m_daemon.state() != QProcess::Running)
                 return fail(QStringLiteral("cupsd ended at once:\n") + errorLog());
-            if (QFileInfo::exists(socketPath()) && run(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+            if (QFileInfo::exists(socketPath()) && activeJobs(QString()) >= 0)
                 return true;
-            QThread::msleep(100);
+            QThread::msleep(kPollMs);
         }
         return fail(QStringLiteral("cupsd does not answer:\n") + errorLog());
     }
@@ -152,16 +161,17 @@ public:
     }
 
     // Waits until the queue has no job left and its output file holds the last job; the output
-    // of an earlier job should be removed (clearOutput) before printing.
+    // of an earlier job should be removed (clearOutput) before printing. The daemon is asked
+    // directly, a few milliseconds apart, so that the test goes on as soon as the job is done.
     bool waitForOutput(const QString& queue, int timeoutMs = 90000) {
         const QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
-            QString pending;
-            if (!run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &pending))
-                return false;
-            if (pending.trimmed().isEmpty() && QFileInfo(outputPath(queue)).size() > 0)
+            const int pending = activeJobs(queue);
+            if (pending < 0)
+                return fail(QStringLiteral("cupsd does not answer about %1:\n").arg(queue) + errorLog());
+            if (pending == 0 && QFileInfo(outputPath(queue)).size() > 0)
                 return true;
-            QThread::msleep(200);
+            QThread::msleep(kPollMs);
         }
         return fail(QStringLiteral("no output from %1:\n").arg(queue) + errorLog());
     }
@@ -207,6 +217,24 @@ public:
 
 private:
     static constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+    static constexpr int kPollMs = 20;
+
+    // The jobs of `queue` (of every queue when empty) not finished yet, as the daemon answers on
+    // its socket; -1 when it does not answer. This sets the print system's last error, which the
+    // program reads right after its own requests: it is asked between prints, never during one.
+    int activeJobs(const QString& queue) const {
+        http_t* http = httpConnect2(QFile::encodeName(socketPath()).constData(), 0, nullptr, AF_UNSPEC,
+                                    HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+        if (!http)
+            return -1;
+        cups_job_t* jobs = nullptr;
+        const QByteArray name = queue.toUtf8();
+        const int count = cupsGetJobs2(http, &jobs, queue.isEmpty() ? nullptr : name.constData(), 0,
+                                       CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(std::max(count, 0), jobs);
+        httpClose(http);
+        return count;
+    }
 
     static QString tool(const QString& name) {
         QString path = QStandardPaths::findExecutable(name);
