@@ -3,7 +3,7 @@
 # line per object of interest: "role|name|description|text". With "type ROW COL TEXT" it also
 # writes TEXT into the table cell through the editable-text interface. With "listen SECONDS" it
 # prints "ready", then one line per text or description change the program announces:
-# "event|type|name|data".
+# "event|type|name|data", until that many seconds have passed or its input is closed.
 import sys
 import pyatspi
 from gi.repository import GLib
@@ -38,9 +38,17 @@ def listen(app_name, seconds):
         except Exception:  # noqa: BLE001 - an object gone meanwhile
             pass
 
+    def on_input(source, condition):
+        # The test closes the probe's input once it has heard what it waits for.
+        if condition & (GLib.IO_HUP | GLib.IO_ERR) or not sys.stdin.readline():
+            pyatspi.Registry.stop()
+            return False
+        return True
+
     pyatspi.Registry.registerEventListener(
         on_event, "object:text-changed", "object:property-change:accessible-description")
     GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, on_input)
     print("ready", flush=True)
     pyatspi.Registry.start()
     return 0

@@ -8,8 +8,9 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -19,37 +20,48 @@ namespace {
 
 const QString kPython = u"/usr/bin/python3"_s;
 
-// Runs the probe while this program goes on answering the bus; a probe that hangs is killed.
-// `whenReady` runs once the probe has printed "ready" and its listeners had time to reach the
-// program's bridge.
-QStringList probe(const QStringList& arguments, const std::function<void()>& whenReady = {}) {
+// Runs the probe while this program goes on answering the bus, in an event loop that serves each
+// of the probe's requests as it comes; a probe that hangs is killed. `whenReady` runs once the
+// probe has printed "ready" and its listeners had time to reach the program's bridge. A listening
+// probe is told to stop (its input closed) as soon as `heard` holds for the lines it printed.
+QStringList probe(const QStringList& arguments, const std::function<void()>& whenReady = {},
+                  const std::function<bool(const QStringList&)>& heard = {}) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    const auto lines = [&output] { return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts); };
+    bool readySeen = !whenReady;
+    bool timedOut = false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
+        output += process.readAll();
+        if (!readySeen && output.contains("ready\n")) {
+            readySeen = true;
+            QTimer::singleShot(1000, &loop, whenReady);
+        }
+        if (heard && heard(lines()))
+            process.closeWriteChannel();
+    });
     process.start(kPython, QStringList{QStringLiteral(KORVANE_TEST_SCRIPTS "/atspi_probe.py"),
                                        QCoreApplication::applicationName()} + arguments);
     if (!process.waitForStarted(5000))
         return {u"probe did not start"_s};
-    QByteArray output;
-    bool readyRan = !whenReady;
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        process.waitForFinished(20);
-        output += process.readAll();
-        if (!readyRan && output.contains("ready\n")) {
-            readyRan = true;
-            QTest::qWait(1000);
-            whenReady();
-        }
-    }
-    if (process.state() != QProcess::NotRunning) {
+    deadline.start(30000);
+    loop.exec();
+    if (timedOut) {
         process.kill();
         process.waitForFinished(2000);
         return {u"probe timed out"_s};
     }
     output += process.readAll();
-    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    return lines();
 }
 
 } // namespace
@@ -126,16 +138,24 @@ void TestAccessibilityBus::changedValueAnnounced() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* thickness = control<StaticText>(w, "sttEpaisseurLigneHorizontale");
     const QString before = thickness->text();
-    const QStringList lines = probe({u"listen"_s, u"4"_s}, [&] {
-        UpDown* spinner = control<UpDown>(w, "UpDownLigneHorizontale");
-        spinner->stepTo(spinner->position() + 1);
-    });
-    const QString all = lines.join(u'\n');
-    QVERIFY2(thickness->text() != before, qPrintable(all));
     // A screen reader hears the new value, as text inserted and as the new description.
     const QString name = u"|Épaisseur des lignes de séparation|"_s;
-    QVERIFY2(lines.contains(u"event|object:text-changed:insert"_s + name + thickness->text()), qPrintable(all));
-    QVERIFY2(lines.contains(u"event|object:property-change:accessible-description"_s + name), qPrintable(all));
+    const auto inserted = [&] { return u"event|object:text-changed:insert"_s + name + thickness->text(); };
+    const QString described = u"event|object:property-change:accessible-description"_s + name;
+    // The probe listens for at most 4 seconds, and stops once both have come.
+    const QStringList lines = probe(
+        {u"listen"_s, u"4"_s},
+        [&] {
+            UpDown* spinner = control<UpDown>(w, "UpDownLigneHorizontale");
+            spinner->stepTo(spinner->position() + 1);
+        },
+        [&](const QStringList& heard) {
+            return thickness->text() != before && heard.contains(inserted()) && heard.contains(described);
+        });
+    const QString all = lines.join(u'\n');
+    QVERIFY2(thickness->text() != before, qPrintable(all));
+    QVERIFY2(lines.contains(inserted()), qPrintable(all));
+    QVERIFY2(lines.contains(described), qPrintable(all));
 }
 
 void TestAccessibilityBus::calibrationValuesReadThroughTheBus() {
