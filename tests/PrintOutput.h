@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sys/mman.h>
 
 // Runs a tool to its end and gives its standard output; an empty array when it is missing or
 // fails (the tool's error output goes to the test log).
@@ -98,6 +99,19 @@ private:
     }
 };
 
+// Asks the system to back the picture's memory with huge pages where it gives them on request:
+// a page at 1200 dpi is half a gigabyte, written once row by row, and each first touch of a
+// small page of memory costs a fault. The memory allocator of the sanitizer builds does not
+// ask by itself.
+inline void adviseHugePages(QImage& picture) {
+    constexpr quintptr huge = quintptr(2) << 20;
+    const auto begin = reinterpret_cast<quintptr>(picture.bits());
+    const quintptr first = (begin + huge - 1) & ~(huge - 1);
+    const quintptr end = (begin + quintptr(picture.sizeInBytes())) & ~(huge - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 // Runs a tool that writes one page as a binary PGM or PPM picture to its standard output, and
 // gives the page, grey as Format_Grayscale8 or colour as Format_RGB32; a null picture when the
 // tool fails. The rows go into the picture as they come: a page at 1200 dpi is hundreds of
@@ -124,6 +138,8 @@ inline QImage pageFromTool(const QString& program, const QStringList& arguments,
                 return;
             page = QImage(header.width, header.height,
                           header.colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+            if (!page.isNull())
+                adviseHugePages(page);
             line = qsizetype(header.width) * (header.colour ? 3 : 1);
             pending.remove(0, header.size);
         }
