@@ -88,8 +88,9 @@ protected:
 private:
     // A window manager reports its frame a moment after the window appears, and a busy one
     // (starting with the session, or loading its theme) takes seconds: once the frame is known
-    // the window is fitted to it, and once more a second later, when the window manager has
-    // settled.
+    // the window is fitted to it; while the window manager settles (it may report its frame's
+    // parts one after the other) the window is fitted again whenever its frame leaves the work
+    // area, and once more at the end.
     void watchFrame() {
         if (!m_window || !m_window->isVisible()) {
             m_watch.stop();
@@ -102,8 +103,11 @@ private:
             } else if (m_shown.hasExpired(kFrameWait)) {
                 m_watch.stop(); // a window manager that draws no frame
             }
-        } else if (m_framed.hasExpired(1000)) {
+        } else if (m_framed.hasExpired(kSettleWait)) {
             m_watch.stop();
+            apply();
+        } else if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                   !available(m_window).contains(m_window->frameGeometry())) {
             apply();
         }
     }
@@ -127,6 +131,7 @@ private:
     QElapsedTimer m_shown;
     QElapsedTimer m_framed;
     static constexpr int kFrameWait = 10000;
+    static constexpr int kSettleWait = 3000;
 };
 
 } // namespace
