@@ -2,7 +2,7 @@
 # Installs what Korvane needs to build, run and test on Debian 12, skipping what is there.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+packages=(build-essential lld cmake qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
           pkg-config libqpdf-dev desktop-file-utils appstream dpkg-dev lintian groff-base
           xdg-utils shared-mime-info libfile-mimeinfo-perl
