@@ -6,12 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs="$(nproc)"
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Debug information is kept to line tables (-g1): all that backtraces and the sanitizers' reports
+# use (functions, files and lines), in about two thirds of the compile time full information takes.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DKORVANE_SANITIZE=ON \
+    -DKORVANE_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 # The leak checker reads its suppressions when a test ends, and some tests end as "nobody": the
