@@ -13,34 +13,31 @@ cd "$(dirname "$0")/.."
 
 widgets='QWidget|QMainWindow|QDialog|QLabel|QLineEdit|QPushButton|QCheckBox|QRadioButton|QGroupBox|QScrollArea|QScrollBar|QTableWidget|QTableView|QHeaderView|QAction|QMenu|QMenuBar|QMessageBox|QFileDialog|QColorDialog|QFontDialog|QInputDialog|QApplication|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QFrame|QAbstractButton|QToolButton|QTextEdit|QTextBrowser|QComboBox|QSpinBox|QPrinter|QPrintDialog|QPageSetupDialog|QPrinterInfo|QtWidgets|QtPrintSupport'
 status=0
-for f in $(git ls-files 'base/*' 'app/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$'); do
-    name=$(basename "$f")
-    case "$f" in app/mainwindow/*) continue ;; esac
-    case "$name" in Tfrm*|main.cpp) continue ;; esac
-    if hits=$(grep -nE "#include *[<\"](${widgets})[>\"]|#include *\"(gui/|app/mainwindow/|[a-z]+/Tfrm)" "$f"); then
-        printf '%s: %s\n' "$f" "$hits"
-        status=1
-    fi
-done
+# One grep over all the files of each kind (a process per file took seconds): "file:line:text".
+core=$(git ls-files 'base/*' 'app/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' |
+    grep -vE '^app/mainwindow/|(^|/)(Tfrm[^/]*|main\.cpp)$' || true)
+if [ -n "$core" ] &&
+    hits=$(grep -HnE "#include *[<\"](${widgets})[>\"]|#include *\"(gui/|app/mainwindow/|[a-z]+/Tfrm)" $core); then
+    printf '%s\n' "$hits"
+    status=1
+fi
 
-for f in $(git ls-files 'base/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$'); do
-    if hits=$(grep -n '#include *"app/mainwindow/' "$f"); then
-        printf '%s includes the main window: %s\n' "$f" "$hits"
-        status=1
-    fi
-done
+below=$(git ls-files 'base/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$below" ] && hits=$(grep -Hn '#include *"app/mainwindow/' $below); then
+    printf 'includes the main window:\n%s\n' "$hits"
+    status=1
+fi
 for f in $(git ls-files | grep -E '(^|/)TfrmMain[^/]*$' | grep -v '^app/mainwindow/'); do
     printf '%s: the main window'"'"'s files belong in app/mainwindow/\n' "$f"
     status=1
 done
 
-for f in $(git ls-files '*.h' '*.cpp'); do
-    lines=$(wc -l < "$f")
-    if [ "$lines" -gt 900 ]; then
-        printf '%s: %d lines; split it by what its parts do\n' "$f" "$lines"
-        status=1
-    fi
-done
+long=$(git ls-files -z '*.h' '*.cpp' | xargs -0 wc -l |
+    awk '$2 != "total" && $1 > 900 { printf "%s: %d lines; split it by what its parts do\n", $2, $1 }')
+if [ -n "$long" ]; then
+    printf '%s\n' "$long"
+    status=1
+fi
 
 python3 scripts/check-names.py || status=1
 exit $status
