@@ -325,7 +325,8 @@ void TestSmoke::smallScreenWithPanel() {
     const Ended wmEnded{&wm};
     const Resumed wmResumed{&wm};
     const QRect area(0, 0, 1366, 728);
-    QTRY_COMPARE_WITH_TIMEOUT(workArea(), area, kStepTimeoutMs);
+    // A window manager starts slowly on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(workArea(), area, kStartTimeoutMs);
 
     // Settings of a start that left the title bar above the screen.
     const QString program = installProgram(dir.path());
