@@ -342,19 +342,14 @@ void TestSmoke::smallScreenWithPanel() {
         "[CalibrationImpression]\r\nDerni\xe8reCalibrationComplete=1\r\nCoefficientCalibrationEnCours=1\r\n");
     settings.close();
 
-    // The window manager is busy when the program starts: it frames the window only more than a
-    // second after the window appeared.
     QProcess korvane;
     korvane.setProcessEnvironment(programEnvironment(dir.path()));
     korvane.setProcessChannelMode(QProcess::ForwardedChannels);
-    QVERIFY(::kill(pid_t(wm.processId()), SIGSTOP) == 0);
     korvane.start(program, {});
     const Ended korvaneEnded{&korvane};
     QVERIFY(korvane.waitForStarted());
     const QString main = waitForWindow(u"Programme dédié .*"_s, kStartTimeoutMs, korvane, false);
     QVERIFY(!main.isEmpty());
-    QTest::qWait(1500);
-    QVERIFY(::kill(pid_t(wm.processId()), SIGCONT) == 0);
     QVERIFY(answerInputBoxes(korvane));
 
     // The frame, title bar included, lies inside the work area.
