@@ -9,8 +9,9 @@ class QWidget;
 // Keeps a top-level window on the screen it opens on. The window opens at its design size when
 // that fits the screen's available geometry (panels excluded) together with the window
 // manager's frame; otherwise at the size that fits, its minimum or fixed size giving way, its
-// content left to scroll. The frame is measured again once the window is shown, as a window
-// manager adds it only after the window appears, and a frame that crosses an edge of the
+// content left to scroll. The frame is measured again whenever the window system tells of it,
+// as a window manager adds it only after the window appears, at no set time, and the window is
+// fitted again to a new frame or a new available geometry; a frame that crosses an edge of the
 // available geometry is moved back inside it.
 namespace ScreenFit {
 
@@ -30,9 +31,9 @@ struct Frame {
 // The largest client size whose frame fits `area`.
 QSize roomIn(const QRect& area, const Frame& frame);
 
-// Where a top-level window of client size `size` at `position` goes so that its frame lies
-// inside `area`; a window already inside stays where it is.
-QPoint keptInside(QPoint position, QSize size, const Frame& frame, const QRect& area);
+// Where a top-level window whose client area is `client` goes (its client area's new top-left
+// corner) so that its frame lies inside `area`; a window already inside stays where it is.
+QPoint keptInside(const QRect& client, const Frame& frame, const QRect& area);
 
 // The largest client size whose frame fits the available geometry of the window's screen.
 QSize room(const QWidget* window);

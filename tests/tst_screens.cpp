@@ -246,7 +246,7 @@ private slots:
     }
 
     void windowIsKeptInsideTheWorkArea_data() {
-        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QPoint>("client");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<bool>("measured");
@@ -256,12 +256,14 @@ private slots:
         const QMargins openbox(1, 20, 1, 5);
         const QSize main(1024, 703);
         QTest::newRow("title bar above the screen")
-            << QPoint(0, -20) << main << openbox << true << QPoint(0, 0);
-        QTest::newRow("off every screen") << QPoint(-4000, 5000) << main << openbox << true << QPoint(0, 0);
-        QTest::newRow("past the right edge") << QPoint(900, 0) << main << openbox << true << QPoint(340, 0);
-        QTest::newRow("inside") << QPoint(100, 0) << main << openbox << true << QPoint(100, 0);
-        // Before the window manager reports its frame, X11 puts the client itself at the
-        // position and the title bar above it.
+            << QPoint(1, 0) << main << openbox << true << QPoint(1, 20);
+        QTest::newRow("off every screen") << QPoint(-3999, 5020) << main << openbox << true << QPoint(1, 20);
+        QTest::newRow("past the right edge") << QPoint(901, 20) << main << openbox << true << QPoint(341, 20);
+        QTest::newRow("inside") << QPoint(101, 20) << main << openbox << true << QPoint(101, 20);
+        QTest::newRow("lower border in the panel")
+            << QPoint(1, 24) << main << openbox << true << QPoint(1, 20);
+        // Before the window manager reports its frame, the title bar is estimated above the
+        // client.
         QTest::newRow("frame not reported yet, title bar above the screen")
             << QPoint(0, -20) << QSize(1024, 704) << QMargins(0, 24, 0, 0) << false << QPoint(0, 24);
         QTest::newRow("frame not reported yet, at the top")
@@ -270,7 +272,7 @@ private slots:
     // A window whose frame crosses an edge of the work area comes back inside, its title bar
     // within reach, whether the window manager reported its frame yet or not.
     void windowIsKeptInsideTheWorkArea() {
-        QFETCH(QPoint, position);
+        QFETCH(QPoint, client);
         QFETCH(QSize, size);
         QFETCH(QMargins, frame);
         QFETCH(bool, measured);
@@ -279,7 +281,7 @@ private slots:
         const ScreenFit::Frame given{frame, measured};
         const QSize room = ScreenFit::roomIn(area, given);
         QVERIFY(size.width() <= room.width() && size.height() <= room.height());
-        QCOMPARE(ScreenFit::keptInside(position, size, given, area), kept);
+        QCOMPARE(ScreenFit::keptInside(QRect(client, size), given, area), kept);
     }
 
     void calibrationReadsOnAnyPalette_data() {
