@@ -186,14 +186,18 @@ QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption&
 }
 
 QString pdfFilePath(const QString& chosen) {
+    return exportFilePath(chosen, QStringLiteral(".pdf"));
+}
+
+QString exportFilePath(const QString& chosen, const QString& extension) {
     const QFileInfo info(chosen);
     QString name = info.fileName();
     while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.back().isSpace()))
         name.chop(1);
     if (name.isEmpty())
         name = QStringLiteral("bande");
-    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        name += QLatin1String(".pdf");
+    if (!name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
     return QDir(info.absolutePath()).filePath(name);
 }
 

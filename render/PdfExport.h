@@ -37,6 +37,9 @@ QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption&
 // (in any case), as an absolute path.
 QString pdfFilePath(const QString& chosen);
 
+// The same rule for any extension (given with its dot, as ".svg").
+QString exportFilePath(const QString& chosen, const QString& extension);
+
 } // namespace PdfExport
 
 // Writes the PDF of the strip (or of the survey frame) to a file, safely: a failure leaves any

@@ -86,7 +86,9 @@ QImage newStripPicture(const StripScene& scene) {
     return StripDrawing::newPicture(scene.width, scene.height);
 }
 
-void DrawStripBase(QPainter& painter, const StripScene& scene) {
+namespace {
+
+void drawStripBaseParts(QPainter& painter, const StripScene& scene, unsigned parts) {
     const int W = scene.width;
     const int H = scene.height;
     if (W < 1 || H < 1)
@@ -96,27 +98,38 @@ void DrawStripBase(QPainter& painter, const StripScene& scene) {
     const double P = scene.pixelsPerClick;
     const int N = scene.clicks;
 
-    painter.fillRect(QRect(0, 0, W, H), toQColor(scene.colours[Background]));
+    if (parts & StripBackground)
+        painter.fillRect(QRect(0, 0, W, H), toQColor(scene.colours[Background]));
 
     // The "0 clic" line stands on the tick of the column that holds click 0.
     const int zeroX = leftward ? W - 36 : StripDrawing::nearPixel(P) + 24;
-    StripDrawing::drawAxisLine(painter, zeroX, 1, zeroX, H, scene.verticalLineWidth,
-                               toQColor(scene.colours[VerticalLine]));
+    if (parts & StripZeroLine)
+        StripDrawing::drawAxisLine(painter, zeroX, 1, zeroX, H, scene.verticalLineWidth,
+                                   toQColor(scene.colours[VerticalLine]));
 
-    StripDrawing::drawBorderLines(painter, W, H);
+    if (parts & StripBorderLines)
+        StripDrawing::drawBorderLines(painter, W, H);
 
     // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward; a caret
     // under every click position along the bottom edge.
-    StripDrawing::drawClickNumbers(painter, N, P, scene.direction, shift);
-    StripDrawing::drawCarets(painter, N, P, 14, shift - 1, H - 13);
+    if (parts & StripClickNumbers)
+        StripDrawing::drawClickNumbers(painter, N, P, scene.direction, shift);
+    if (parts & StripCarets)
+        StripDrawing::drawCarets(painter, N, P, 14, shift - 1, H - 13);
+}
+
+} // namespace
+
+void DrawStripBase(QPainter& painter, const StripScene& scene) {
+    drawStripBaseParts(painter, scene, StripAllParts);
 }
 
 namespace {
 
-void drawStripLayers(QPainter& painter, const StripScene& scene) {
+void drawStripLayers(QPainter& painter, const StripScene& scene, unsigned parts) {
     const int W = scene.width;
     const int H = scene.height;
-    DrawStripBase(painter, scene);
+    drawStripBaseParts(painter, scene, parts);
 
     const bool topFilled = rowFilled(scene, 0);
     const bool middleFilled = rowFilled(scene, 1);
@@ -145,12 +158,14 @@ void drawStripLayers(QPainter& painter, const StripScene& scene) {
             rows.push_back(passes[p].row);
         const LabelSetter labels(scene.rows, scene.clicks, font, rows);
         painter.setFont(font);
+        constexpr unsigned rowParts[3] = {StripTopRow, StripMiddleRow, StripBottomRow};
         for (int p = 0; p < passCount; ++p)
-            drawLabelPass(painter, scene, labels, passes[p]);
+            if (parts & rowParts[passes[p].row])
+                drawLabelPass(painter, scene, labels, passes[p]);
     }
 
     // Separator lines go over ticks and texts.
-    if (scene.separatorLinesShown) {
+    if (scene.separatorLinesShown && (parts & StripSeparatorLines)) {
         const QColor colour = toQColor(scene.colours[HorizontalLine]);
         const int width = scene.horizontalLineWidth;
         if (threeRows) {
@@ -166,8 +181,12 @@ void drawStripLayers(QPainter& painter, const StripScene& scene) {
 } // namespace
 
 void paintStrip(QPainter& painter, const StripScene& scene, double factor) {
+    paintStripParts(painter, scene, factor, StripAllParts);
+}
+
+void paintStripParts(QPainter& painter, const StripScene& scene, double factor, unsigned parts) {
     StripDrawing::paintScaled(painter, scene.width, scene.height, factor,
-                              [&](QPainter& p) { drawStripLayers(p, scene); });
+                              [&](QPainter& p) { drawStripLayers(p, scene, parts); });
 }
 
 QImage paintStripPicture(const StripScene& scene) {

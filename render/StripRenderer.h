@@ -59,3 +59,22 @@ QImage paintStripPicture(const StripScene& scene);
 // coordinates, as printSceneOnDevice (print/ImagePrinting.h) hands its callbacks, takes factor 1:
 // [&](QPainter& p, double) { paintStrip(p, scene, 1.0); }.
 void paintStrip(QPainter& painter, const StripScene& scene, double factor);
+
+// The parts of the strip, for a file that keeps each of them apart (a cutter or an engraver
+// takes each part as a layer of its own).
+enum StripPart : unsigned {
+    StripBackground = 1u << 0,
+    StripZeroLine = 1u << 1,    // the vertical "0 clic" line
+    StripBorderLines = 1u << 2, // the two cut lines along the strip
+    StripClickNumbers = 1u << 3,
+    StripCarets = 1u << 4,    // the caret under every click position
+    StripTopRow = 1u << 5,    // ticks and texts of grid row 1
+    StripMiddleRow = 1u << 6, // ... of grid row 2
+    StripBottomRow = 1u << 7, // ... of grid row 3
+    StripSeparatorLines = 1u << 8,
+    StripAllParts = (1u << 9) - 1
+};
+
+// paintStrip, drawing only the given parts (StripPart flags); every part stands where the whole
+// drawing puts it.
+void paintStripParts(QPainter& painter, const StripScene& scene, double factor, unsigned parts);

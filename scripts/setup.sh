@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential lld cmake qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libgl-dev fonts-liberation2 fontconfig xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
-          pkg-config libqpdf-dev desktop-file-utils appstream dpkg-dev lintian groff-base
+          pkg-config libqpdf-dev qt6-svg-dev librsvg2-bin desktop-file-utils appstream dpkg-dev lintian groff-base
           xdg-utils shared-mime-info libfile-mimeinfo-perl
           cups cups-client cups-filters ghostscript libcups2-dev locales python3
           at-spi2-core python3-pyatspi dbus-x11)
