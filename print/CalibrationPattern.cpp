@@ -82,8 +82,16 @@ QSize verificationPictureSize(const CalibrationPattern& pattern, const Verificat
     return QSize(side(right, pattern.width), side(bottom, pattern.height));
 }
 
-void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern, const VerificationScale& scale) {
+void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
+                           const VerificationScale& scale) {
     paintCalibrationPattern(painter, pattern, 1.0);
+    paintMillimetreScale(painter, scale);
+}
+
+static_assert(kMillimetreScaleWidthMm == kScaleLength + kRightRoom &&
+              kMillimetreScaleHeightMm == kScaleHeight);
+
+void paintMillimetreScale(QPainter& painter, const VerificationScale& scale) {
     if (scale.millimetre <= 0.0)
         return;
     const double m = scale.millimetre;
@@ -115,7 +123,8 @@ void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
         const double x = x0 + cm * 10 * m;
         const QRectF cell = cm == 0 ? QRectF(x, y0, 10 * m, (kBaseLine - kCentimetreTick) * m)
                                     : QRectF(x - 5 * m, y0, 10 * m, (kBaseLine - kCentimetreTick) * m);
-        painter.drawText(cell, (cm == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignBottom, QString::number(cm));
+        painter.drawText(cell, (cm == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignBottom,
+                         QString::number(cm));
     }
     font.setPixelSize(std::max(1, int(std::lround(kLabelHeight * m))));
     font.setBold(true);

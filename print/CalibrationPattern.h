@@ -59,7 +59,16 @@ QSize verificationPictureSize(const CalibrationPattern& pattern, const Verificat
 
 // The test image and the scale, on a painter in picture coordinates (printSceneOnDevice's
 // callback); the x positions of the scale's base line: [left, left + 100 mm].
-void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern, const VerificationScale& scale);
+void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
+                           const VerificationScale& scale);
+
+// The scale alone, its numbers' top at scale.top, on a painter in picture coordinates.
+void paintMillimetreScale(QPainter& painter, const VerificationScale& scale);
+
+// The room the scale takes from its left end and its top, in millimetres: its length with its
+// last number, and its height with "100 mm" under it.
+constexpr double kMillimetreScaleWidthMm = 103.0;
+constexpr double kMillimetreScaleHeightMm = 15.0;
 
 // The enlargements of the test print, "1x" to "6x".
 constexpr int kMaxCalibrationZoom = 6;

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/NumberRules.h"
+#include "print/CalibrationPattern.h"
 #include "print/PagedDocument.h"
 
 #include <QPageLayout>
@@ -101,7 +102,8 @@ QString landscapeQuestion(QRect target, QPagedPaintDevice& device) {
 }
 
 QStringList landscapeAnswers() {
-    return {QStringLiteral("Imprimer en paysage"), QStringLiteral("Imprimer quand même"), QStringLiteral("Non")};
+    return {QStringLiteral("Imprimer en paysage"), QStringLiteral("Imprimer quand même"),
+            QStringLiteral("Non")};
 }
 
 void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {
@@ -119,7 +121,7 @@ void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double
 }
 
 void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
-                       const std::function<void(QPainter&, double factor)>& draw) {
+                        const std::function<void(QPainter&, double factor)>& draw) {
     checkPrintable(picture, factor);
     const QRect target = scaledTargetRect(picture, factor);
     paintPagedDocument(device, [&](QPainter& painter) {
@@ -127,4 +129,66 @@ void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
         painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
         draw(painter, factor);
     });
+}
+
+namespace {
+
+constexpr double kLabelGapMm = 4.0;      // between the picture, the scale and the caption
+constexpr double kCaptionHeightMm = 3.0; // the caption's letters
+constexpr double kCaptionLineMm = 4.5;   // its line
+
+} // namespace
+
+PrintedLabels printLabelledSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
+                                         const std::function<void(QPainter&, double factor)>& draw,
+                                         const PageLabels& labels) {
+    checkPrintable(picture, factor);
+    const QRect target = scaledTargetRect(picture, factor);
+    const double sx = double(target.width()) / picture.width();
+    const double sy = double(target.height()) / picture.height();
+    // The room below the picture, in picture pixels: the printable area's bottom and right edges
+    // brought back to the picture's scale.
+    const double bottom = device.height() / sy;
+    const double right = device.width() / sx;
+    // Millimetres on paper for the labels: the calibrated scale when there is one, the device's
+    // own otherwise (a caption alone).
+    const double mm = labels.millimetre > 0.0 && std::isfinite(labels.millimetre)
+                          ? labels.millimetre
+                          : device.logicalDpiX() / 25.4 / sx;
+    PrintedLabels printed;
+    double y = picture.height() + kLabelGapMm * mm;
+    VerificationScale scale;
+    if (labels.millimetre > 0.0 && std::isfinite(labels.millimetre) &&
+        y + kMillimetreScaleHeightMm * mm <= bottom && 4 + kMillimetreScaleWidthMm * mm <= right) {
+        scale.millimetre = labels.millimetre;
+        scale.left = 4;
+        scale.top = int(std::ceil(y));
+        printed.scale = true;
+        y = scale.top + (kMillimetreScaleHeightMm + kLabelGapMm) * mm;
+    }
+    const bool caption = !labels.caption.isEmpty() && y + kCaptionLineMm * mm <= bottom;
+    printed.caption = caption;
+
+    paintPagedDocument(device, [&](QPainter& painter) {
+        painter.scale(sx, sy);
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, picture.width(), picture.height()));
+        draw(painter, factor);
+        painter.restore();
+        if (printed.scale)
+            paintMillimetreScale(painter, scale);
+        if (caption) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(std::max(1, int(std::lround(kCaptionHeightMm * mm))));
+            font.setKerning(false);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QFontMetricsF metrics(font, painter.device());
+            // A long line is shortened in the middle to stay on the page.
+            const double width = right - 4;
+            const QString line = metrics.elidedText(labels.caption, Qt::ElideMiddle, width);
+            painter.drawText(QRectF(4, y, width, kCaptionLineMm * mm), Qt::AlignLeft | Qt::AlignTop, line);
+        }
+    });
+    return printed;
 }

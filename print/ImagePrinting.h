@@ -57,4 +57,23 @@ void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double
 // that rectangle, the same mapping a stretched picture gets; `factor` is passed along so that a
 // drawing can size what must stay in device pixels.
 void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
-                       const std::function<void(QPainter&, double factor)>& draw);
+                        const std::function<void(QPainter&, double factor)>& draw);
+
+// What a printed strip's page says besides the strip: one line naming it, and a 100 mm check
+// scale drawn at the print's scale, so that two scopes' strips are told apart and a wrong scale
+// is seen before the strip is cut.
+struct PageLabels {
+    QString caption;         // empty for none
+    double millimetre = 0.0; // picture pixels per millimetre on paper; 0 or less for no scale
+};
+
+// printSceneOnDevice with the labels under the picture, at the same scale. They never move
+// the picture and never leave the printable area: what does not fit below it (the scale, then
+// the caption) is left out. Returns which of them were printed.
+struct PrintedLabels {
+    bool scale = false;
+    bool caption = false;
+};
+PrintedLabels printLabelledSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
+                                         const std::function<void(QPainter&, double factor)>& draw,
+                                         const PageLabels& labels);

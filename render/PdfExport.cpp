@@ -79,17 +79,6 @@ void drawRuler(QPainter& painter, double x, double y) {
         QPointF((x + kRulerMm + 2.0) * kDevicePerMm, (y + 4.5) * kDevicePerMm + metrics.ascent()), unit);
 }
 
-QString captionText(const PdfCaption& caption) {
-    const QString direction = caption.direction == MarkingDirection::Leftward
-                                  ? QStringLiteral("Vers la gauche")
-                                  : QStringLiteral("Vers la droite");
-    const QString file = caption.fileName.isEmpty() ? QStringLiteral("< pas de fichier >") : caption.fileName;
-    return QStringLiteral("Diamètre %1 mm – largeur %2 mm – %3 clics par tour – %4 – %5")
-        .arg(numberText(caption.diameterMm), numberText(caption.stripWidthMm))
-        .arg(caption.clicksPerTurn)
-        .arg(direction, file);
-}
-
 // Asks PDF viewers to print the page at its own size, without fitting it to the paper.
 QByteArray withoutPrintScaling(const QByteArray& pdf) {
     try {
@@ -114,6 +103,17 @@ QByteArray withoutPrintScaling(const QByteArray& pdf) {
 }
 
 } // namespace
+
+QString stripCaptionText(const PdfCaption& caption, const QDate& date) {
+    const QString direction = caption.direction == MarkingDirection::Leftward
+                                  ? QStringLiteral("vers la gauche")
+                                  : QStringLiteral("vers la droite");
+    const QString file = caption.fileName.isEmpty() ? QStringLiteral("sans nom") : caption.fileName;
+    return QStringLiteral("%1 – diamètre %2 mm – largeur %3 mm – %4 clics par tour – marquage %5 – %6")
+        .arg(file, numberText(caption.diameterMm), numberText(caption.stripWidthMm))
+        .arg(caption.clicksPerTurn)
+        .arg(direction, date.toString(QStringLiteral("dd/MM/yyyy")));
+}
 
 namespace PdfExport {
 
@@ -176,8 +176,8 @@ QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption&
         painter.setPen(Qt::black);
         const QFontMetricsF metrics(painter.font(), painter.device());
         // A long file name is shortened in the middle to keep the line on the page.
-        const QString line =
-            metrics.elidedText(captionText(caption), Qt::ElideMiddle, usableWidth * kDevicePerMm);
+        const QString line = metrics.elidedText(stripCaptionText(caption, QDate::currentDate()),
+                                                Qt::ElideMiddle, usableWidth * kDevicePerMm);
         painter.drawText(QPointF(0.0, (rulerTop + kRulerHeightMm + kGapMm) * kDevicePerMm + metrics.ascent()),
                          line);
         painter.end();

@@ -3,6 +3,7 @@
 #include "render/StripRenderer.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 // What the line of text under the exported strip says.
@@ -13,6 +14,11 @@ struct PdfCaption {
     MarkingDirection direction = MarkingDirection::Rightward;
     QString fileName; // the turret file's name, empty for none
 };
+
+// The one line that tells a strip on paper or in a file from another's: the turret file's name
+// (« sans nom » for none), the drum's diameter, the strip's width, the clicks per turn, the
+// marking direction and the date.
+QString stripCaptionText(const PdfCaption& caption, const QDate& date);
 
 namespace PdfExport {
 

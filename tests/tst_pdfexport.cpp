@@ -1,6 +1,6 @@
+#include "UnderLocale.h"
 #include "base/Failure.h"
 #include "render/PdfExport.h"
-#include "UnderLocale.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -89,6 +89,7 @@ private slots:
     void catalogue_data();
     void catalogue();
     void captionIsText();
+    void captionNamesTheStrip();
     void numbersOnAFrenchDesktop();
     void tooWide_data();
     void tooWide();
@@ -214,9 +215,26 @@ void TestPdfExport::captionIsText() {
     process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY(process.waitForFinished());
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* expected :
-         {"Diamètre 30 mm", "largeur 20 mm", "40 clics par tour", "Vers la droite", "essai.clc", "139"})
+    for (const char* expected : {"diamètre 30 mm", "largeur 20 mm", "40 clics par tour",
+                                 "marquage vers la droite", "essai.clc", "139"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    QVERIFY2(text.contains(today) || text.contains(QDate::currentDate().addDays(-1).toString(u"dd/MM/yyyy")),
+             qPrintable(text));
+}
+
+// The caption shared by the printed page and the PDF: a strip without a file says so, and the
+// date is the one given.
+void TestPdfExport::captionNamesTheStrip() {
+    const QDate date(2027, 1, 2);
+    const QString unnamed = stripCaptionText({52.7, 25.0, 100, MarkingDirection::Leftward, QString()}, date);
+    QVERIFY2(unnamed.startsWith(QStringLiteral("sans nom – ")), qPrintable(unnamed));
+    for (const QString& part :
+         {QStringLiteral("100 clics par tour"), QStringLiteral("marquage vers la gauche"),
+          QStringLiteral("02/01/2027"), QStringLiteral("largeur 25 mm")})
+        QVERIFY2(unnamed.contains(part), qPrintable(unnamed));
+    const QString named = stripCaptionText(caption(30.0, 20.0, 40, MarkingDirection::Rightward), date);
+    QVERIFY2(named.startsWith(QStringLiteral("essai.clc – diamètre 30 mm")), qPrintable(named));
 }
 
 // Under fr_FR.UTF-8 the caption and the messages write their figures as the windows do.
@@ -232,12 +250,13 @@ void TestPdfExport::numbersOnAFrenchDesktop() {
     process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY(process.waitForFinished());
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* expected : {"Diamètre 38,5 mm", "largeur 2,5 mm"})
+    for (const char* expected : {"diamètre 38,5 mm", "largeur 2,5 mm"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
 
     try {
-        exportStripPdf(m_dir.filePath(QStringLiteral("wide.pdf")), scene(90.0, 20.0, 40, MarkingDirection::Rightward),
-                       false, caption(90.0, 20.0, 40, MarkingDirection::Rightward));
+        exportStripPdf(m_dir.filePath(QStringLiteral("wide.pdf")),
+                       scene(90.0, 20.0, 40, MarkingDirection::Rightward), false,
+                       caption(90.0, 20.0, 40, MarkingDirection::Rightward));
         QFAIL("no failure");
     } catch (const Failure& failure) {
         QVERIFY2(failure.message().contains(QRegularExpression(QStringLiteral("\\d,\\d mm"))) &&

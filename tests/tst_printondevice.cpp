@@ -72,6 +72,8 @@ private slots:
     void printedPicture();
     void sceneIsScaledAndClipped();
     void failureWhileDrawingStillEndsDocument();
+    void labelledPage_data();
+    void labelledPage();
 
     void printableArea_data();
     void printableArea();
@@ -213,6 +215,69 @@ void TestImagePrinting::sceneIsScaledAndClipped() {
              qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
     // The white inside is scaled with the picture: ink only in a frame about 1.39 pixels thick.
     QCOMPARE(darkBox(page.copy(QRect(3, 3, 1352, 282))), QRect());
+}
+
+void TestImagePrinting::labelledPage_data() {
+    QTest::addColumn<QSizeF>("pageMm");
+    QTest::addColumn<bool>("scale");
+    QTest::addColumn<bool>("caption");
+    QTest::newRow("A4: scale and caption") << QSizeF(210, 297) << true << true;
+    // 57.5 mm of strip (at 600 dpi, 1358 x 288 device pixels: 57.5 x 12.2 mm) on narrow labels.
+    QTest::newRow("too narrow for the scale") << QSizeF(90, 60) << false << true;
+    QTest::newRow("room for the strip only") << QSizeF(90, 14) << false << false;
+}
+
+// The strip's page with what names it: under the strip a 100 mm scale at the print's scale and
+// a caption, each only when it fits; the strip itself prints exactly as without them.
+void TestImagePrinting::labelledPage() {
+    QFETCH(QSizeF, pageMm);
+    QFETCH(bool, scale);
+    QFETCH(bool, caption);
+    const QString pdf = m_dir.filePath(QStringLiteral("labelled %1.pdf").arg(QTest::currentDataTag()));
+    // 100 mm on paper: at the calibrated factor, 1.39 device pixels of 600 dpi per picture pixel.
+    const double millimetre = kDpi / 25.4 / kCalibrated;
+    PrintedLabels printed;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(QPageLayout(QPageSize(pageMm, QPageSize::Millimeter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        printed = printLabelledSceneOnDevice(writer, QSize(977, 207), kCalibrated,
+                                             [](QPainter& painter, double) {
+                                                 painter.fillRect(QRect(-100, -100, 3000, 3000), Qt::black);
+                                                 painter.fillRect(QRect(1, 1, 975, 205), Qt::white);
+                                             },
+                                             {QStringLiteral("essai.clc – diamètre 30 mm"), millimetre});
+    }
+    QCOMPARE(printed.scale, scale);
+    QCOMPARE(printed.caption, caption);
+    const QImage page = renderPdfPage(pdf, kDpi);
+    QVERIFY(!page.isNull());
+    // The strip where it always is, nothing of the labels on it.
+    QVERIFY(withinOnePixel(darkBox(page.copy(QRect(0, 0, page.width(), 289))), QRect(0, 0, 1358, 288)));
+    QCOMPARE(darkBox(page.copy(QRect(3, 3, 1352, 282))), QRect());
+    const QRect below(0, 292, page.width(), page.height() - 292);
+    if (!scale && !caption) {
+        QCOMPARE(darkBox(page.copy(below)), QRect());
+        return;
+    }
+    // The scale's base line is the longest run of ink below the strip: 100 mm.
+    int longest = 0;
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = below.top(); y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0, run = 0; x < grey.width(); ++x) {
+            run = row[x] < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    if (scale)
+        QVERIFY2(std::abs(longest - 100 * kDpi / 25.4) <= 1, qPrintable(QString::number(longest)));
+    else
+        QVERIFY2(longest < 50 * kDpi / 25.4, qPrintable(QString::number(longest)));
+    const QString text = pdfText(pdf).simplified();
+    QCOMPARE(text.contains(QStringLiteral("diamètre 30 mm")), caption);
+    QCOMPARE(text.contains(QStringLiteral("100 mm")), scale);
 }
 
 void TestImagePrinting::failureWhileDrawingStillEndsDocument() {
