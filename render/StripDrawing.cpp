@@ -111,6 +111,75 @@ void drawClickNumbers(QPainter& painter, int clicks, double pixelsPerClick, Mark
     }
 }
 
+QList<NumberedClick> clickNumberLayout(int clicks, double pixelsPerClick, MarkingDirection direction,
+                                       int shift, int step) {
+    QList<NumberedClick> layout;
+    if (clicks < 0)
+        return layout;
+    step = std::max(step, 1);
+    const bool leftward = direction == MarkingDirection::Leftward;
+    const QFontMetrics metrics(arialBold(7), measuringDevice());
+    const int wideOffset = leftward ? 0 : -2;
+    double a = 0.0;
+    for (int i = 0; i <= clicks; ++i) {
+        const int number = leftward ? clicks - i : i - 1;
+        if (number % step == 0) {
+            const QString text = QString::number(number);
+            layout.append({i, number, nearPixel(a) + shift + (number < 10 ? 2 : wideOffset),
+                           metrics.horizontalAdvance(text)});
+        }
+        a += pixelsPerClick;
+    }
+    return layout;
+}
+
+int clickNumberStep(int clicks, double pixelsPerClick, MarkingDirection direction, int shift,
+                    ClickNumbering choice) {
+    if (choice != ClickNumbering::Automatic)
+        return int(choice);
+    for (const int step : {1, 2, 5, 10}) {
+        const QList<NumberedClick> layout = clickNumberLayout(clicks, pixelsPerClick, direction, shift, step);
+        bool apart = true;
+        for (qsizetype k = 1; k < layout.size() && apart; ++k)
+            apart = layout[k - 1].x + layout[k - 1].width < layout[k].x;
+        if (apart)
+            return step;
+    }
+    return 10;
+}
+
+void drawClickNumbersEvery(QPainter& painter, int clicks, double pixelsPerClick, MarkingDirection direction,
+                           int shift, int step) {
+    if (step <= 1) {
+        drawClickNumbers(painter, clicks, pixelsPerClick, direction, shift);
+        return;
+    }
+    painter.setPen(Qt::black);
+    const QFont numberFont = arialBold(7);
+    painter.setFont(numberFont);
+    const int numberBaseline = 3 + ascentOf(numberFont);
+    for (const NumberedClick& n : clickNumberLayout(clicks, pixelsPerClick, direction, shift, step))
+        painter.drawText(QPoint(n.x, numberBaseline), QString::number(n.number));
+}
+
+void drawCaretStems(QPainter& painter, const QList<NumberedClick>& numbered, double pixelsPerClick,
+                    int pointSize, int left, int top, int length) {
+    const QFont caretFont = arialBold(pointSize);
+    const QFontMetrics metrics(caretFont, measuringDevice());
+    const QRect caret = metrics.tightBoundingRect(QStringLiteral("^"));
+    const int middle = metrics.horizontalAdvance(QStringLiteral("^")) / 2;
+    // The caret's tip: the top of its ink below the cell's top.
+    const int tip = top + metrics.ascent() + caret.top();
+    // Positions summed step by step, as drawCarets places its carets.
+    double a = 0.0;
+    int i = 0;
+    for (const NumberedClick& n : numbered) {
+        for (; i < n.position; ++i)
+            a += pixelsPerClick;
+        painter.fillRect(QRect(nearPixel(a) + left + middle, tip - length, 1, length), Qt::black);
+    }
+}
+
 void drawCarets(QPainter& painter, int clicks, double pixelsPerClick, int pointSize, int left, int top) {
     if (clicks < 0)
         return;

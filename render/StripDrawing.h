@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <functional>
 
 class QPaintDevice;
@@ -58,6 +59,39 @@ void drawBorderLines(QPainter& painter, int width, int height);
 // near(a(i)) + shift for longer ones (2 pixels further left rightward). Nothing when N < 0.
 void drawClickNumbers(QPainter& painter, int clicks, double pixelsPerClick, MarkingDirection direction,
                       int shift);
+
+// Which click numbers a strip writes: every one, or only those whose value is a multiple of a
+// step (0 included); Automatic writes every one while they fit side by side without touching,
+// and otherwise the first of 2, 5 and 10 that fits.
+enum class ClickNumbering { Automatic = 0, Every = 1, Every2 = 2, Every5 = 5, Every10 = 10 };
+
+// A click number as drawClickNumbers writes it: its click position i, its value, and its cell
+// from x to x + width (its advance in the numbers' font).
+struct NumberedClick {
+    int position = 0;
+    int number = 0;
+    int x = 0;
+    int width = 0;
+};
+
+// The numbers written with `step` (1 for every click), left to right.
+QList<NumberedClick> clickNumberLayout(int clicks, double pixelsPerClick, MarkingDirection direction,
+                                       int shift, int step);
+
+// The step a choice gives: its own, or for Automatic the first of 1, 2, 5, 10 whose numbers
+// leave at least one pixel between each other (10 when none does).
+int clickNumberStep(int clicks, double pixelsPerClick, MarkingDirection direction, int shift,
+                    ClickNumbering choice);
+
+// drawClickNumbers writing only the numbers of clickNumberLayout(..., step).
+void drawClickNumbersEvery(QPainter& painter, int clicks, double pixelsPerClick, MarkingDirection direction,
+                           int shift, int step);
+
+// The longer caret of a numbered click when not every click is numbered: a black stroke one
+// pixel wide rising `length` pixels from the top of the caret drawn by drawCarets with the same
+// `left`, `top` and size, at the caret's middle.
+void drawCaretStems(QPainter& painter, const QList<NumberedClick>& numbered, double pixelsPerClick,
+                    int pointSize, int left, int top, int length);
 
 // A caret "^" in "Arial" bold at a size in points, black, at every click position i (0 to N):
 // its cell's top-left corner at (near(a(i)) + left, top). Nothing when N < 0.

@@ -13,6 +13,9 @@ namespace {
 // Distance from the bottom edge to the lower end of every label tick.
 constexpr int kTickBase = 11;
 
+// How far a numbered click's caret rises above the others when not every click is numbered.
+constexpr int kCaretStem = 5;
+
 bool isLeftward(const StripScene& scene) {
     return scene.direction == MarkingDirection::Leftward;
 }
@@ -112,10 +115,18 @@ void drawStripBaseParts(QPainter& painter, const StripScene& scene, unsigned par
 
     // Click numbers along the top edge: N down to 0 leftward, -1 up to N - 1 rightward; a caret
     // under every click position along the bottom edge.
+    // Numbers that would run together are written for every 2nd, 5th or 10th click only; the
+    // numbered clicks' carets are then longer.
+    const int step = StripDrawing::clickNumberStep(N, P, scene.direction, shift, scene.clickNumbering);
     if (parts & StripClickNumbers)
-        StripDrawing::drawClickNumbers(painter, N, P, scene.direction, shift);
-    if (parts & StripCarets)
+        StripDrawing::drawClickNumbersEvery(painter, N, P, scene.direction, shift, step);
+    if (parts & StripCarets) {
         StripDrawing::drawCarets(painter, N, P, 14, shift - 1, H - 13);
+        if (step > 1)
+            StripDrawing::drawCaretStems(painter,
+                                         StripDrawing::clickNumberLayout(N, P, scene.direction, shift, step),
+                                         P, 14, shift - 1, H - 13, kCaretStem);
+    }
 }
 
 } // namespace

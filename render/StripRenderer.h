@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTypes.h"
+#include "render/StripDrawing.h"
 // The manual survey frame, drawn in the strip's place from the same scene, has a header of its
 // own; whoever draws the strip can draw the frame too.
 #include "render/SurveyFrame.h"
@@ -26,6 +27,7 @@ struct StripScene {
     int verticalLineWidth = 8;
     bool separatorLinesShown = true;
     int separatorLineCount = 1;
+    StripDrawing::ClickNumbering clickNumbering = StripDrawing::ClickNumbering::Automatic;
     // rows[0..2]: grid rows 1 (top), 2 (middle) and 3 (bottom); entry c - 1 is column c, as typed.
     // A row may hold fewer than N entries; missing ones are empty cells.
     std::array<QStringList, 3> rows;
