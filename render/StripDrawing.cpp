@@ -73,6 +73,28 @@ int nearPixel(double value) {
     return int(std::clamp(NumberRules::roundHalfEven(value), -kCoordinateLimit, kCoordinateLimit));
 }
 
+bool placesExactly(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return false;
+    const int type = device->devType();
+    return type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget;
+}
+
+double placed(double value, bool exact) {
+    return exact && std::isfinite(value)
+               ? std::clamp(value, -double(kCoordinateLimit), double(kCoordinateLimit))
+               : double(nearPixel(value));
+}
+
+void drawVerticalLineAt(QPainter& painter, double x, int y1, int y2, int penWidth, const QColor& colour) {
+    if (y1 == y2)
+        return;
+    const int width = std::max(penWidth, 1);
+    const int top = y1 < y2 ? y1 : y2 + 1;
+    painter.fillRect(QRectF(x - width / 2, top, width, std::abs(y2 - y1)), colour);
+}
+
 void drawAxisLine(QPainter& painter, int x1, int y1, int x2, int y2, int penWidth, const QColor& colour) {
     const int width = std::max(penWidth, 1);
     const int across = width / 2;
@@ -102,11 +124,12 @@ void drawClickNumbers(QPainter& painter, int clicks, double pixelsPerClick, Mark
     painter.setFont(numberFont);
     const int numberBaseline = 3 + ascentOf(numberFont);
     const int wideOffset = leftward ? 0 : -2;
+    const bool exact = placesExactly(painter);
     double a = 0.0;
     for (int i = 0; i <= clicks; ++i) {
         const int number = leftward ? clicks - i : i - 1;
-        const int x = nearPixel(a) + shift + (number < 10 ? 2 : wideOffset);
-        painter.drawText(QPoint(x, numberBaseline), QString::number(number));
+        const double x = placed(a, exact) + shift + (number < 10 ? 2 : wideOffset);
+        painter.drawText(QPointF(x, numberBaseline), QString::number(number));
         a += pixelsPerClick;
     }
 }
@@ -126,7 +149,7 @@ QList<NumberedClick> clickNumberLayout(int clicks, double pixelsPerClick, Markin
         if (number % step == 0) {
             const QString text = QString::number(number);
             layout.append({i, number, nearPixel(a) + shift + (number < 10 ? 2 : wideOffset),
-                           metrics.horizontalAdvance(text)});
+                           metrics.horizontalAdvance(text), a});
         }
         a += pixelsPerClick;
     }
@@ -158,8 +181,10 @@ void drawClickNumbersEvery(QPainter& painter, int clicks, double pixelsPerClick,
     const QFont numberFont = arialBold(7);
     painter.setFont(numberFont);
     const int numberBaseline = 3 + ascentOf(numberFont);
+    const bool exact = placesExactly(painter);
     for (const NumberedClick& n : clickNumberLayout(clicks, pixelsPerClick, direction, shift, step))
-        painter.drawText(QPoint(n.x, numberBaseline), QString::number(n.number));
+        painter.drawText(QPointF(n.x + placed(n.at, exact) - nearPixel(n.at), numberBaseline),
+                         QString::number(n.number));
 }
 
 void drawCaretStems(QPainter& painter, const QList<NumberedClick>& numbered, double pixelsPerClick,
@@ -171,12 +196,13 @@ void drawCaretStems(QPainter& painter, const QList<NumberedClick>& numbered, dou
     // The caret's tip: the top of its ink below the cell's top.
     const int tip = top + metrics.ascent() + caret.top();
     // Positions summed step by step, as drawCarets places its carets.
+    const bool exact = placesExactly(painter);
     double a = 0.0;
     int i = 0;
     for (const NumberedClick& n : numbered) {
         for (; i < n.position; ++i)
             a += pixelsPerClick;
-        painter.fillRect(QRect(nearPixel(a) + left + middle, tip - length, 1, length), Qt::black);
+        painter.fillRect(QRectF(placed(a, exact) + left + middle, tip - length, 1, length), Qt::black);
     }
 }
 
@@ -188,9 +214,10 @@ void drawCarets(QPainter& painter, int clicks, double pixelsPerClick, int pointS
     painter.setFont(caretFont);
     const int caretBaseline = top + ascentOf(caretFont);
     const QString caret = QStringLiteral("^");
+    const bool exact = placesExactly(painter);
     double a = 0.0;
     for (int i = 0; i <= clicks; ++i) {
-        painter.drawText(QPoint(nearPixel(a) + left, caretBaseline), caret);
+        painter.drawText(QPointF(placed(a, exact) + left, caretBaseline), caret);
         a += pixelsPerClick;
     }
 }

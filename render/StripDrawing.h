@@ -60,6 +60,19 @@ void drawBorderLines(QPainter& painter, int width, int height);
 void drawClickNumbers(QPainter& painter, int clicks, double pixelsPerClick, MarkingDirection direction,
                       int shift);
 
+// Whether the painter draws onto an output (a printer, a PDF or SVG file, a print preview) rather
+// than a picture for the screen. On an output each click's marks (ticks, carets, numbers, labels)
+// stand at their exact place along the strip, at the output's own resolution; on a picture they
+// stand on the picture pixel nearest to it.
+bool placesExactly(const QPainter& painter);
+
+// A position along the strip as drawn: `value` itself when `exact`, nearPixel(value) otherwise.
+double placed(double value, bool exact);
+
+// A vertical line from y1 to y2, `penWidth` wide (at least 1), as drawAxisLine draws it but at
+// a real x: it covers [x - penWidth / 2, x - penWidth / 2 + penWidth) across, integer division.
+void drawVerticalLineAt(QPainter& painter, double x, int y1, int y2, int penWidth, const QColor& colour);
+
 // Which click numbers a strip writes: every one, or only those whose value is a multiple of a
 // step (0 included); Automatic writes every one while they fit side by side without touching,
 // and otherwise the first of 2, 5 and 10 that fits.
@@ -72,6 +85,7 @@ struct NumberedClick {
     int number = 0;
     int x = 0;
     int width = 0;
+    double at = 0.0; // the click position a(i) itself; x stands at nearPixel(at) + offsets
 };
 
 // The numbers written with `step` (1 for every click), left to right.

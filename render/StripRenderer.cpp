@@ -52,6 +52,7 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const LabelSetter
     const int shift = directionShift(scene);
     const QColor colour = toQColor(scene.colours[pass.colour]);
     painter.setPen(colour);
+    const bool exact = StripDrawing::placesExactly(painter);
     double x = 4.0;
     for (int c = 1; c <= scene.clicks; ++c) {
         x += scene.pixelsPerClick;
@@ -61,14 +62,21 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const LabelSetter
         const ShownLabel label = shownLabel(s);
         const int level = pass.level + label.raise;
         const int X = StripDrawing::nearPixel(x) + shift;
-        StripDrawing::drawAxisLine(painter, X, H - kTickBase, X, H - level, pass.penWidth, colour);
+        // On an output the tick and its text move from the picture's pixel to the exact place.
+        const double offset = StripDrawing::placed(x, exact) - StripDrawing::nearPixel(x);
+        StripDrawing::drawVerticalLineAt(painter, X + offset, H - kTickBase, H - level, pass.penWidth,
+                                         colour);
         if (label.text.isEmpty())
             continue;
         const QSize extent = labels.extent(pass.row, c, s, label.text);
         // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
         const int top = H - level - (extent.height() - 2);
         const QPoint origin(X - extent.width() / 2, top + labels.ascent());
+        if (offset != 0.0)
+            painter.translate(offset, 0.0);
         labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
+        if (offset != 0.0)
+            painter.translate(-offset, 0.0);
     }
 }
 
@@ -105,10 +113,11 @@ void drawStripBaseParts(QPainter& painter, const StripScene& scene, unsigned par
         painter.fillRect(QRect(0, 0, W, H), toQColor(scene.colours[Background]));
 
     // The "0 clic" line stands on the tick of the column that holds click 0.
-    const int zeroX = leftward ? W - 36 : StripDrawing::nearPixel(P) + 24;
+    const double zeroX =
+        leftward ? W - 36 : StripDrawing::placed(P, StripDrawing::placesExactly(painter)) + 24;
     if (parts & StripZeroLine)
-        StripDrawing::drawAxisLine(painter, zeroX, 1, zeroX, H, scene.verticalLineWidth,
-                                   toQColor(scene.colours[VerticalLine]));
+        StripDrawing::drawVerticalLineAt(painter, zeroX, 1, H, scene.verticalLineWidth,
+                                         toQColor(scene.colours[VerticalLine]));
 
     if (parts & StripBorderLines)
         StripDrawing::drawBorderLines(painter, W, H);

@@ -12,10 +12,11 @@ void drawFrameLayers(QPainter& painter, const StripScene& scene) {
     DrawStripBase(painter, scene);
     const int H = scene.height;
     const int tickOffset = scene.direction == MarkingDirection::Leftward ? 4 : 24;
+    const bool exact = StripDrawing::placesExactly(painter);
     double s = 0.0;
     for (int i = 0; i <= scene.clicks; ++i) {
-        const int x = StripDrawing::nearPixel(s) + tickOffset;
-        StripDrawing::drawAxisLine(painter, x, H - 11, x, 15, 1, Qt::black);
+        StripDrawing::drawVerticalLineAt(painter, StripDrawing::placed(s, exact) + tickOffset, H - 11, 15, 1,
+                                         Qt::black);
         s += scene.pixelsPerClick;
     }
 }

@@ -1,23 +1,23 @@
 #include "Failures.h"
 #include "PrintOutput.h"
 #include "WindowFixture.h"
-#include "print/ImagePrinting.h"
-#include "print/TablePrintout.h"
 #include "app/Settings.h"
 #include "base/FileBytes.h"
-#include "base/ProfileFile.h"
 #include "base/NumberRules.h"
+#include "base/ProfileFile.h"
 #include "help/TfrmAide.h"
+#include "print/ImagePrinting.h"
+#include "print/TablePrintout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPageLayout>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -142,20 +142,38 @@ void TestMainPrinting::stripAtScale() {
     QVERIFY2(std::abs(box.width() - target.width()) <= 1, qPrintable(QString::number(box.width())));
     QVERIFY2(std::abs(box.left() - area.left()) <= 1, qPrintable(QString::number(box.left())));
 
-    // Across the ticks, just above the tick base: the same runs of ink as the stretched picture,
-    // each within one device pixel.
+    // Across the ticks, just above the tick base: the runs of ink of the stretched picture, each
+    // as wide, and each moved from its picture pixel to its exact place along the strip (the
+    // label ticks of clicks 1 and 40, 4 + c x P; rightward the "0 clic" line at P + 24). Every
+    // tick's exact place to one device pixel is measured at 1200 dpi on the PDF export.
+    const double P = 937.0 / 40;
+    double x = 4.0;
+    QList<double> offsets{0.0};
+    for (int c = 1; c <= 40; ++c) {
+        x += P;
+        if (c == 1 || c == 40)
+            offsets << x - std::nearbyint(x);
+    }
+    offsets << P - std::nearbyint(P);
     const int y = area.top() + int((202 - 14) * coefficient);
     const auto crispRuns = inkRuns(a, y);
     const auto stretchedRuns = inkRuns(b, y);
     QVERIFY(crispRuns.size() >= 2);
     QCOMPARE(crispRuns.size(), stretchedRuns.size());
     for (int i = 0; i < crispRuns.size(); ++i) {
-        QVERIFY2(std::abs(crispRuns[i].first - stretchedRuns[i].first) <= 1,
-                 qPrintable(QStringLiteral("run %1 starts at %2, stretched %3")
-                                .arg(i)
-                                .arg(crispRuns[i].first)
-                                .arg(stretchedRuns[i].first)));
-        QVERIFY(std::abs(crispRuns[i].second - stretchedRuns[i].second) <= 1);
+        const int width = crispRuns[i].second - crispRuns[i].first;
+        QVERIFY(std::abs(width - (stretchedRuns[i].second - stretchedRuns[i].first)) <= 1);
+        // Centres compared: the renderer snaps each edge of a thin fill to a device pixel, half a
+        // pixel either way, on both pages.
+        const double crispCentre = (crispRuns[i].first + crispRuns[i].second + 1) / 2.0;
+        const double stretchedCentre = (stretchedRuns[i].first + stretchedRuns[i].second + 1) / 2.0;
+        const bool placed = std::any_of(offsets.begin(), offsets.end(), [&](double offset) {
+            return std::abs(crispCentre - (stretchedCentre + offset * coefficient)) <= 1.5;
+        });
+        QVERIFY2(placed, qPrintable(QStringLiteral("run %1 starts at %2, stretched %3")
+                                        .arg(i)
+                                        .arg(crispRuns[i].first)
+                                        .arg(stretchedRuns[i].first)));
     }
 }
 
@@ -181,7 +199,7 @@ void TestMainPrinting::surveyFrameTickRun() {
 
 void TestMainPrinting::calibrationFromSettings_data() {
     QTest::addColumn<QString>("circumference"); // CirconferenceCalibration, "" for none
-    QTest::addColumn<QString>("diameter");       // the drum printed
+    QTest::addColumn<QString>("diameter");      // the drum printed
     QTest::addColumn<double>("scale");          // expected tick run ÷ (937 × stored coefficient)
 
     const double c30 = 30 * std::numbers::pi;
@@ -189,11 +207,15 @@ void TestMainPrinting::calibrationFromSettings_data() {
     QTest::newRow("no circumference, 30 mm") << QString() << "30" << 1.0;
     QTest::newRow("no circumference, 40 mm") << QString() << "40" << 1.0;
     // Recorded on the 30 mm drum: scaled to the drum printed.
-    QTest::newRow("30 mm recorded, 30 mm") << "94.2477796076938" << "30" << 1.0;
-    QTest::newRow("30 mm recorded, 52.7 mm") << "94.2477796076938" << "52.7" << 52.7 * std::numbers::pi / c30;
-    QTest::newRow("30 mm recorded with a comma, 40 mm") << "94,2477796076938" << "40" << 40 * std::numbers::pi / c30;
+    QTest::newRow("30 mm recorded, 30 mm") << "94.2477796076938"
+                                           << "30" << 1.0;
+    QTest::newRow("30 mm recorded, 52.7 mm") << "94.2477796076938"
+                                             << "52.7" << 52.7 * std::numbers::pi / c30;
+    QTest::newRow("30 mm recorded with a comma, 40 mm") << "94,2477796076938"
+                                                        << "40" << 40 * std::numbers::pi / c30;
     // Not a positive number: said at start, and nothing is scaled.
-    QTest::newRow("unreadable circumference") << "abc" << "40" << 1.0;
+    QTest::newRow("unreadable circumference") << "abc"
+                                              << "40" << 1.0;
 }
 
 void TestMainPrinting::calibrationFromSettings() {
@@ -205,7 +227,8 @@ void TestMainPrinting::calibrationFromSettings() {
     f.window.reset();
     QByteArray bytes = FileBytes::read(settingsFilePath(f.appDir()), kMaxSettingsFileBytes);
     bytes = ProfileFile::writeValue(bytes, QStringLiteral("CalibrationImpression"),
-                                    QStringLiteral("CoefficientCalibrationEnCours"), QStringLiteral("1.39008524495124"));
+                                    QStringLiteral("CoefficientCalibrationEnCours"),
+                                    QStringLiteral("1.39008524495124"));
     if (!circumference.isEmpty())
         bytes = ProfileFile::writeValue(bytes, QStringLiteral("CalibrationImpression"),
                                         QStringLiteral("CirconferenceCalibration"), circumference);
@@ -228,8 +251,9 @@ void TestMainPrinting::calibrationFromSettings() {
     QVERIFY2(std::abs(run - 937 * coefficient) <= 1, qPrintable(QString::number(run)));
     // The file keeps what it held: an earlier version's file gains no key.
     f.window.reset();
-    const QString stored = ProfileFile::readString(settingsFilePath(f.appDir()), QStringLiteral("CalibrationImpression"),
-                                                   QStringLiteral("CirconferenceCalibration"));
+    const QString stored =
+        ProfileFile::readString(settingsFilePath(f.appDir()), QStringLiteral("CalibrationImpression"),
+                                QStringLiteral("CirconferenceCalibration"));
     QCOMPARE(stored.isEmpty(), circumference.isEmpty());
 }
 
@@ -307,7 +331,9 @@ void TestMainPrinting::refusals() {
         // Nothing drawn: the button can't be pressed, and the print says so before any dialog.
         QVERIFY(f.ima()->picture().isNull());
         QVERIFY(!control<QPushButton>(*f.window, "btnImprimer")->isEnabled());
-        QVERIFY(failureOf([&] { f.window->btnImprimerClick(); }).startsWith(QStringLiteral("Il n'y a rien à imprimer")));
+        QVERIFY(failureOf([&] {
+                    f.window->btnImprimerClick();
+                }).startsWith(QStringLiteral("Il n'y a rien à imprimer")));
         QVERIFY(f.script.ofKind(QStringLiteral("printerSetup")).isEmpty());
         return;
     }
@@ -391,7 +417,8 @@ namespace {
 QString pdfTitle(const QString& pdf) {
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
     const QRegularExpressionMatch title =
-        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption).match(info);
+        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption)
+            .match(info);
     return title.hasMatch() ? title.captured(1).trimmed() : QString();
 }
 
@@ -474,8 +501,10 @@ void TestMainPrinting::printsStartClean() {
     PrintTableData(device, {QStringLiteral("Nb de clics")});
     const double expected = wordHeight(fresh, QStringLiteral("Nb"));
     QVERIFY(expected > 0);
-    QVERIFY2(std::abs(wordHeight(table, QStringLiteral("Nb")) - expected) < 0.5,
-             qPrintable(QStringLiteral("%1 pt, expected %2").arg(wordHeight(table, QStringLiteral("Nb"))).arg(expected)));
+    QVERIFY2(
+        std::abs(wordHeight(table, QStringLiteral("Nb")) - expected) < 0.5,
+        qPrintable(
+            QStringLiteral("%1 pt, expected %2").arg(wordHeight(table, QStringLiteral("Nb"))).arg(expected)));
     for (const QString& distance : {QStringLiteral("450"), QStringLiteral("300"), QStringLiteral("150")})
         QVERIFY2(std::abs(wordHeight(table, distance) - expected) < 0.5, qPrintable(distance));
 }
@@ -484,9 +513,12 @@ void TestMainPrinting::stripWidthBetweenCutLines_data() {
     QTest::addColumn<QString>("diameter");
     QTest::addColumn<QString>("width");
     QTest::addColumn<double>("widthMm");
-    QTest::newRow("30 mm drum, 20 mm strip") << "30" << "20" << 20.0;
-    QTest::newRow("52,7 mm drum, 25 mm strip") << "52,7" << "25" << 25.0;
-    QTest::newRow("30 mm drum, 12,5 mm strip") << "30" << "12,5" << 12.5;
+    QTest::newRow("30 mm drum, 20 mm strip") << "30"
+                                             << "20" << 20.0;
+    QTest::newRow("52,7 mm drum, 25 mm strip") << "52,7"
+                                               << "25" << 25.0;
+    QTest::newRow("30 mm drum, 12,5 mm strip") << "30"
+                                               << "12,5" << 12.5;
 }
 
 // Printed at the scale where the tick run is the drum's circumference, the strip's two cut lines
@@ -500,7 +532,8 @@ void TestMainPrinting::stripWidthBetweenCutLines() {
     f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), diameter);
     f.window->setField(control<QLineEdit>(*f.window, "edtLargeur"), width);
     control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
-    const double circumference = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(diameter)) * std::numbers::pi;
+    const double circumference =
+        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(diameter)) * std::numbers::pi;
     const double factor = circumference / 25.4 * kDpi / 937;
     f.state.Calibration.set({.coefficient = factor});
     const QString file = f.printStrip(QStringLiteral("strip"));

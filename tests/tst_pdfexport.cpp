@@ -102,24 +102,30 @@ private:
 void TestPdfExport::tickRunAtTrueSize_data() {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<MarkingDirection>("direction");
+    QTest::addColumn<int>("clicks");
 
-    QTest::newRow("30 mm, leftward") << 30.0 << MarkingDirection::Leftward;
-    QTest::newRow("30 mm, rightward") << 30.0 << MarkingDirection::Rightward;
-    QTest::newRow("52.7 mm, leftward") << 52.7 << MarkingDirection::Leftward;
-    QTest::newRow("70 mm on a landscape page") << 70.0 << MarkingDirection::Rightward;
+    QTest::newRow("30 mm, leftward") << 30.0 << MarkingDirection::Leftward << 40;
+    QTest::newRow("30 mm, rightward") << 30.0 << MarkingDirection::Rightward << 40;
+    QTest::newRow("52.7 mm, leftward") << 52.7 << MarkingDirection::Leftward << 40;
+    QTest::newRow("52.7 mm, 100 clicks") << 52.7 << MarkingDirection::Leftward << 100;
+    QTest::newRow("30 mm, 100 clicks, rightward") << 30.0 << MarkingDirection::Rightward << 100;
+    QTest::newRow("70 mm on a landscape page") << 70.0 << MarkingDirection::Rightward << 40;
 }
 
 // The survey frame's ticks stand at every click: from the first to the last is the tick run,
-// which measures the drum's circumference (94.25 mm for 30 mm) within 0.05 mm.
+// which measures the drum's circumference (94.25 mm for 30 mm) within 0.05 mm, and every tick
+// stands within one device pixel of its exact place, k x circumference / N from the first (not
+// on the screen picture's pixel grid, which would move a tick by up to half a picture pixel).
 void TestPdfExport::tickRunAtTrueSize() {
     QFETCH(double, diameter);
     QFETCH(MarkingDirection, direction);
+    QFETCH(int, clicks);
     if (!havePdftoppm())
         QSKIP("pdftoppm is not installed");
 
-    const StripScene s = scene(diameter, 20.0, 40, direction);
+    const StripScene s = scene(diameter, 20.0, clicks, direction);
     const QString path = m_dir.filePath(QStringLiteral("frame.pdf"));
-    exportStripPdf(path, s, true, caption(diameter, 20.0, 40, direction));
+    exportStripPdf(path, s, true, caption(diameter, 20.0, clicks, direction));
     const double mmPerPixel = diameter * std::numbers::pi / 937.0;
     const QImage page = render(path, 10 + int(s.height * mmPerPixel) + 2);
     QVERIFY(!page.isNull());
@@ -127,9 +133,19 @@ void TestPdfExport::tickRunAtTrueSize() {
     // Halfway down the strip: the ticks only.
     const int y = int((10.0 + s.height / 2 * mmPerPixel) * kPixelsPerMm);
     const auto runs = darkRuns(page, y);
-    QCOMPARE(runs.size(), 41);
+    QCOMPARE(runs.size(), clicks + 1);
     const double runMm = (runs.last().first - runs.first().first) / kPixelsPerMm;
     QVERIFY2(std::abs(runMm - diameter * std::numbers::pi) <= 0.05, qPrintable(QString::number(runMm)));
+    const double spacing = diameter * std::numbers::pi / clicks * kPixelsPerMm;
+    for (int k = 0; k <= clicks; ++k) {
+        const double centre = (runs[k].first + runs[k].second + 1) / 2.0;
+        const double first = (runs[0].first + runs[0].second + 1) / 2.0;
+        QVERIFY2(std::abs(centre - first - k * spacing) <= 1.0,
+                 qPrintable(QStringLiteral("tick %1 at %2 device pixels from the first, %3 expected")
+                                .arg(k)
+                                .arg(centre - first)
+                                .arg(k * spacing)));
+    }
     // The strip starts at the page's margin of about 10 mm.
     const double offset = direction == MarkingDirection::Leftward ? 4 : 24;
     const double firstTickMm = runs.first().first / kPixelsPerMm;
