@@ -81,10 +81,12 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     buildMenu();
     // 1024 x 768 at least, unless the screen is smaller: the panels then scroll.
     ScreenFit::fit(this, QSize(1024, 768), ScreenFit::Sizing::Minimum);
-    m_doc.setView(this);
+    m_doc.addView(this);
     m_doc.setColumnCount(74);
+    // The layout is where the document starts from: nothing to save, nothing to undo.
+    m_doc.startFresh();
     // The label font in force from the start, shown in its fields.
-    setLabelFont(m_state.LabelFontName, m_state.LabelFontSize, m_state.LabelFontBold, m_state.LabelFontItalic);
+    showLabelFont(m_doc.labelFont());
     connectReactions();
     // The session ending asks, as quitting does, whether a modified document is to be saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
@@ -94,6 +96,11 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
 
 TfrmMain::~TfrmMain() {
     guarded([this] { FormDestroy(); });
+    // The controls outlive the document while the window comes apart: what they signal then
+    // (a field losing the keyboard, a cell editor closing) reaches nothing.
+    for (QObject* control : std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, SG})
+        QObject::disconnect(control, nullptr, this, nullptr);
+    m_doc.removeView(this);
 }
 
 void TfrmMain::setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration) {
@@ -342,15 +349,11 @@ void TfrmMain::buildLayout() {
     status->addWidget(chkTrameManuelle);
     status->addStretch();
     status->addWidget(btnImprimer);
-
-    sttPolice = named(new QLabel(central), "sttPolice");
-    sttPolice->hide();
-    sttPolice->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 }
 
 void TfrmMain::buildMenu() {
-    // Mnemonics: Alt+F opens "Fichier" and Alt+N "Info" (Alt+I and Alt+M are the window's two
-    // buttons); each entry has its own letter inside its menu.
+    // Mnemonics: Alt+F opens "Fichier", Alt+D "Édition" and Alt+N "Info" (Alt+I and Alt+M are the
+    // window's two buttons); each entry has its own letter inside its menu.
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
     QMenu* fichier = bar->addMenu(QStringLiteral("&Fichier"));
@@ -381,6 +384,16 @@ void TfrmMain::buildMenu() {
     fichier->addSeparator();
     mnuQuitter = add(fichier, "mnuQuitter", QStringLiteral("&Quitter le programme"),
                      QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Undo and redo of the document's edits, named after the step. While a field or a cell
+    // editor has the keyboard, its own Ctrl+Z undoes its text: a line edit takes these keys
+    // before the window's shortcuts.
+    QMenu* edition = bar->addMenu(QStringLiteral("É&dition"));
+    edition->setObjectName(QStringLiteral("mnuEdition"));
+    mnuAnnuler = add(edition, "mnuAnnuler", QStringLiteral("&Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRetablir = add(edition, "mnuRetablir", QStringLiteral("&Rétablir"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuRetablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuAnnuler->setEnabled(false);
+    mnuRetablir->setEnabled(false);
     QMenu* info = bar->addMenu(QStringLiteral("I&nfo"));
     info->setObjectName(QStringLiteral("mnuInfo"));
     mnuAide = add(info, "mnuAide", QStringLiteral("&Aide..."), QKeySequence(Qt::Key_F1));
@@ -397,6 +410,8 @@ void TfrmMain::connectReactions() {
         {mnuSauvegarder, &TfrmMain::mnuSauvegarderClick},
         {mnuSauvegarderSous, &TfrmMain::mnuSauvegarderSousClick},
         {mnuQuitter, &TfrmMain::mnuQuitterClick},
+        {mnuAnnuler, &TfrmMain::mnuAnnulerClick},
+        {mnuRetablir, &TfrmMain::mnuRetablirClick},
         {mnuAide, &TfrmMain::mnuAideClick},
         {mnuAPropos, &TfrmMain::mnuAProposClick},
         {mnuPop, &TfrmMain::mnuPopClick},
@@ -470,9 +485,17 @@ void TfrmMain::connectReactions() {
     });
     // A cell changed from outside (typed, pasted, set through the accessibility interface): the
     // document takes it. The document's own changes reach the table with its signals blocked.
+    // What is typed into a cell is one step, made when the entry is finished: the editor closes
+    // or the keyboard leaves the cell. A change made without an editor is finished at once.
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         m_doc.setCellShown(item->column() + 1, item->row(), item->text());
+        if (!SG->editorOpen())
+            m_doc.finishCellEntry();
     });
+    connect(SG, &ClickTable::entryFinished, this, [this] { m_doc.finishCellEntry(); });
+    // Texts typed into a field are one step until the field is left.
+    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle})
+        connect(field, &QLineEdit::editingFinished, this, [this] { m_doc.endTyping(); });
 }
 
 // ---- Setting controls from code ----
@@ -523,26 +546,9 @@ QString TfrmMain::statusNoFile() const {
 
 // ---- The one writer of each value that shows in several places ----
 
-void TfrmMain::setLabelFont(const QString& name, int32_t size, bool bold, bool italic) {
-    // The label font is saved in the turret file: changing it modifies the document.
-    if (name != m_state.LabelFontName || size != m_state.LabelFontSize || bold != m_state.LabelFontBold ||
-        italic != m_state.LabelFontItalic)
-        m_doc.markModified();
-    m_state.LabelFontName = name;
-    m_state.LabelFontSize = size;
-    m_state.LabelFontBold = bold;
-    m_state.LabelFontItalic = italic;
-    sttNomPolice->setText(name);
-    sttTaillePolice->setText(QString::number(size));
-    QFont holder = sttPolice->font();
-    holder.setFamily(name);
-    if (size > 0)
-        holder.setPointSize(size);
-    holder.setBold(bold);
-    holder.setItalic(italic);
-    holder.setUnderline(false);
-    holder.setStrikeOut(false);
-    sttPolice->setFont(holder);
+void TfrmMain::showLabelFont(const LabelFont& font) {
+    sttNomPolice->setText(font.name);
+    sttTaillePolice->setText(QString::number(font.size));
 }
 
 void TfrmMain::setPrintEnabled(bool enabled) {
@@ -645,10 +651,12 @@ void TfrmMain::FormCreate() {
         resize(width(), std::max(*loaded.height, minimumHeight()));
     if (loaded.width)
         resize(std::max(*loaded.width, minimumWidth()), height());
+    StripColours colours = m_doc.coloursInForce();
     for (int i = 0; i < ColourSlotCount; ++i) {
         if (loaded.colours[i])
-            m_state.StripColours[i] = *loaded.colours[i];
+            colours[i] = *loaded.colours[i];
     }
+    m_doc.setColoursInForce(colours);
     if (loaded.oneSeparatorLine)
         selectRadio(*loaded.oneSeparatorLine ? rdo1_ligne : rdo2_lignes);
     if (loaded.horizontalLineWidth)
@@ -672,8 +680,8 @@ void TfrmMain::FormCreate() {
     m_settingsAtStart = settingsNow();
     // The swatches show the colours in force until a document gives its own.
     for (int i = 0; i < ColourSlotCount; ++i)
-        m_doc.setSwatch(ColourSlot(i), m_state.StripColours[i]);
-    m_doc.markUnmodified();
+        m_doc.setSwatch(ColourSlot(i), m_doc.coloursInForce()[i]);
+    m_doc.startFresh();
     if (failure)
         throw *failure;
 }
@@ -695,10 +703,10 @@ bool TfrmMain::event(QEvent* e) {
 void TfrmMain::FormActivate() {
     m_activated = true;
     // The document the activation gives, from the last file or the input boxes, is the one of
-    // record: unmodified, whatever step it ends on.
+    // record: unmodified with nothing to undo, whatever step it ends on.
     struct Unmodified {
         StripDocument& doc;
-        ~Unmodified() { doc.markUnmodified(); }
+        ~Unmodified() { doc.startFresh(); }
     } unmodified{m_doc};
     selectRadio(rdoDeDroiteAGauche);
     m_doc.setLegacyFormatLoaded(false);
@@ -749,17 +757,12 @@ void TfrmMain::FormActivate() {
     SG->setCell(0, 0, QStringLiteral("Clic"));
     for (int r = 1; r <= 3; ++r)
         SG->setCell(0, r, QStringLiteral("Distance"));
-    const int32_t clicks = NumberRules::parseInteger(m_doc.text(StripParameter::Clicks));
-    checkClicksPerTurn(clicks);
-    m_doc.setColumnCount(clicks + 1);
+    m_doc.setColumnsForClicksText();
     ApplyStripParameters();
 
     if (fileLoaded) {
         showFileStatus();
-        if (m_doc.legacyFormatLoaded()) {
-            WriteTurretFile(m_doc.currentFilePath());
-            m_doc.setLegacyFormatLoaded(false);
-        }
+        rewriteLegacyFile();
     } else {
         showNoFileStatus();
     }
@@ -772,7 +775,7 @@ void TfrmMain::FormActivate() {
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
     if (m_lineWidthShown[1])
         showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
-    m_doc.setSwatch(VerticalLine, m_state.StripColours[VerticalLine]);
+    m_doc.setSwatch(VerticalLine, m_doc.coloursInForce()[VerticalLine]);
 }
 
 SettingsToSave TfrmMain::settingsNow() const {
@@ -786,9 +789,9 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.height = bounds.height();
     s.width = bounds.width();
     for (int i = 0; i < ColourSlotCount; ++i)
-        s.colours[i] = m_state.StripColours[i];
-    s.separatorLinesShown = chkAffichageLigne->isChecked();
-    s.oneSeparatorLine = rdo1_ligne->isChecked();
+        s.colours[i] = m_doc.coloursInForce()[i];
+    s.separatorLinesShown = m_state.SeparatorLinesShown;
+    s.oneSeparatorLine = m_state.SeparatorLineCount == 1;
     // The widths as shown: nothing for a width that could not be read and was not set since.
     s.horizontalLineWidthText = m_lineWidthShown[0] ? QString::number(m_state.HorizontalLineWidth) : QString();
     s.verticalLineWidthText = m_lineWidthShown[1] ? QString::number(m_state.VerticalLineWidth) : QString();
