@@ -685,29 +685,6 @@ StripGeometry StripDocument::geometryFor(const QString& diameter, const QString&
     return g;
 }
 
-StripScene StripDocument::scene(MarkingDirection direction, const StripAppearance& a) const {
-    StripScene scene;
-    scene.width = kStripImageWidth;
-    scene.height = m_held.geometry.pictureHeight;
-    scene.clicks = m_held.geometry.clicksPerTurn;
-    scene.pixelsPerClick = m_held.geometry.pixelsPerClick;
-    scene.direction = direction;
-    scene.colours[Background] = m_held.coloursInForce[Background];
-    for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
-        scene.colours[slot] = m_held.swatches[slot];
-    scene.colours[VerticalLine] = m_held.coloursInForce[VerticalLine];
-    const LabelFont& f = m_held.labelFont;
-    scene.labelFont = labelFontFor(f.name, f.size, f.bold, f.italic);
-    scene.horizontalLineWidth = a.horizontalLineWidth;
-    scene.verticalLineWidth = a.verticalLineWidth;
-    scene.separatorLinesShown = a.separatorLinesShown;
-    scene.separatorLineCount = a.separatorLineCount;
-    const int n = std::max(0, std::min(m_held.geometry.clicksPerTurn, columnCount() - 1));
-    for (int r = 1; r <= 3; ++r)
-        scene.rows[r - 1] = m_held.rows[r].mid(0, n);
-    return scene;
-}
-
 TurretFileContent StripDocument::content() const {
     const LabelFont& a = m_held.labelFont;
     TurretFileContent content;

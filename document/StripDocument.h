@@ -2,7 +2,6 @@
 
 #include "document/DocumentTypes.h"
 #include "document/TurretFile.h"
-#include "render/StripRenderer.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,15 +53,6 @@ struct StripGeometry {
     double pixelsPerClick = 0.0;
     double height = 0.0;  // the picture's height before rounding
     int pictureHeight = 0; // rounded, halves to even
-};
-
-// What the strip looks like apart from the document: the line settings, which the program's
-// settings and the appearance commands own.
-struct StripAppearance {
-    int32_t horizontalLineWidth = 8;
-    int32_t verticalLineWidth = 8;
-    bool separatorLinesShown = true;
-    int separatorLineCount = 1;
 };
 
 class StripEditCommand;
@@ -235,12 +225,7 @@ public:
         StripDocument& m_doc;
     };
 
-    // ---- What is drawn and what is saved ----
-    // The scene for the renderer: the document's geometry, table, swatches and label font with
-    // the appearance. The background and the "0 clic" line come from the colours in force, the
-    // label rows and the separator lines from the swatches.
-    StripScene scene(MarkingDirection direction, const StripAppearance& appearance) const;
-
+    // ---- What is saved ----
     // The turret file content of the document. The rows are as long as the clicks text says, so
     // that the file always reads back to the same document; a clicks text that is no integer
     // can't make a readable file and throws.

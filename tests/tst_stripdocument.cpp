@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 #include "document/StripDocument.h"
+#include "render/DocumentScene.h"
 
 #include <QtTest>
 #include <numbers>
@@ -194,7 +195,7 @@ void TestStripDocument::sceneAndContent() {
     inForce[Background] = 0x00010203;
     d.doc.setColoursInForce(inForce);
     const StripAppearance a;
-    const StripScene scene = d.doc.scene(MarkingDirection::Rightward, a);
+    const StripScene scene = sceneOf(d.doc, MarkingDirection::Rightward, a);
     QCOMPARE(scene.height, 202);
     QCOMPARE(scene.clicks, 3);
     QCOMPARE(scene.rows[1], (QStringList{QString(), u"250"_s, QString()}));

@@ -4,7 +4,7 @@
 #include "app/Settings.h"
 #include "document/StripDocument.h"
 #include "gui/Controls.h"
-#include "render/StripRenderer.h"
+#include "render/DocumentScene.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -17,7 +17,7 @@ StripAppearance TfrmMain::appearance() const {
 }
 
 StripScene TfrmMain::sceneFor(MarkingDirection direction) const {
-    return m_doc.scene(direction, appearance());
+    return sceneOf(m_doc, direction, appearance());
 }
 
 void TfrmMain::RedrawStrip() {
