@@ -5,7 +5,7 @@
 #include "app/mainwindow/TfrmMain.h"
 #include "base/FileBytes.h"
 #include "gui/Printer.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
 #include "print/TfrmCalibration.h"

@@ -1,6 +1,6 @@
 #include "help/HelpPrinting.h"
 
-#include "print/PagedDocument.h"
+#include "print/PrintJob.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

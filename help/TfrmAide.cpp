@@ -4,7 +4,7 @@
 #include "app/ProgramState.h"
 #include "base/Failure.h"
 #include "gui/Printer.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "help/HelpPrinting.h"
 #include "help/RtfReader.h"

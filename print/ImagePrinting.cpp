@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/NumberRules.h"
-#include "print/PagedDocument.h"
+#include "print/PrintJob.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #include "print/TablePrintout.h"
 
-#include "print/PagedDocument.h"
+#include "print/PrintJob.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -5,7 +5,7 @@
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
 #include "gui/Printer.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "print/CalibrationPattern.h"
 

@@ -7,7 +7,7 @@
 #include "document/TurretFile.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"

@@ -1,4 +1,4 @@
-#include "print/PagedDocument.h"
+#include "print/PrintJob.h"
 
 #include "base/Failure.h"
 
