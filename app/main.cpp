@@ -4,7 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/mainwindow/TfrmMain.h"
 #include "base/FileBytes.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "gui/ReactionGuard.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"

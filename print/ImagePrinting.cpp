@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/NumberRules.h"
-#include "print/PrintJob.h"
+#include "print/DeviceJob.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -107,7 +107,7 @@ QStringList landscapeAnswers() {
 void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {
     checkPrintable(picture.size(), factor);
     const QRect target = scaledTargetRect(picture.size(), factor);
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         // Nearest pixel: each picture pixel becomes a sharp block of device pixels. Print engines
         // that write PDF (files and CUPS queues) would otherwise store the picture as JPEG, whose
         // artefacts grey the edges of thin ticks.
@@ -122,7 +122,7 @@ void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
                        const std::function<void(QPainter&, double factor)>& draw) {
     checkPrintable(picture, factor);
     const QRect target = scaledTargetRect(picture, factor);
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         painter.setClipRect(target);
         painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
         draw(painter, factor);

@@ -4,7 +4,7 @@
 #include "base/NumberRules.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "print/CalibrationPattern.h"
