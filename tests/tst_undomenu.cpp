@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +57,7 @@ class TestUndoMenu : public QObject {
     Q_OBJECT
 private slots:
     void menuBetweenFichierAndInfo();
+    void screenReaderReadsTheStepNames();
     void ctrlZRestoresCellAndStrip();
     void directionUndoneFromTheMenu();
     void fieldKeepsItsOwnUndo();
@@ -74,6 +76,25 @@ void TestUndoMenu::menuBetweenFichierAndInfo() {
     QVERIFY(!f.redo->isEnabled());
     QCOMPARE(f.undo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
     QCOMPARE(f.redo->shortcuts(), (QList<QKeySequence>{QKeySequence(u"Ctrl+Y"_s), QKeySequence(u"Ctrl+Shift+Z"_s)}));
+}
+
+// What assistive technology reads: the menu by its caption, each entry by its caption with the
+// step's name, without the mnemonic marks.
+void TestUndoMenu::screenReaderReadsTheStepNames() {
+    UndoWindow f;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(f.w->menuBar());
+    QStringList menus;
+    for (int i = 0; i < bar->childCount(); ++i)
+        menus << bar->child(i)->text(QAccessible::Name);
+    QVERIFY2(menus.contains(u"Édition"_s), qPrintable(menus.join(u", "_s)));
+
+    f.typeInto(1, 39, u"100"_s);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(control<QMenu>(*f.w, "mnuEdition"));
+    QCOMPARE(menu->childCount(), 2);
+    QCOMPARE(menu->child(0)->text(QAccessible::Name), u"Annuler la saisie d'une distance"_s);
+    QVERIFY(!menu->child(0)->state().disabled);
+    QCOMPARE(menu->child(1)->text(QAccessible::Name), u"Rétablir"_s);
+    QVERIFY(menu->child(1)->state().disabled);
 }
 
 void TestUndoMenu::ctrlZRestoresCellAndStrip() {
