@@ -142,8 +142,12 @@ QStringList distancesOf(const QStringList& row) {
 } // namespace
 
 bool sameContent(const StripDocument::Held& a, const StripDocument::Held& b) {
+    return a.coloursInForce == b.coloursInForce && sameFileContent(a, b);
+}
+
+bool sameFileContent(const StripDocument::Held& a, const StripDocument::Held& b) {
     if (a.texts != b.texts || a.direction != b.direction || a.swatches != b.swatches ||
-        a.coloursInForce != b.coloursInForce || !(a.labelFont == b.labelFont))
+        !(a.labelFont == b.labelFont))
         return false;
     for (int r = 1; r <= 3; ++r) {
         if (distancesOf(a.rows[r]) != distancesOf(b.rows[r]))
@@ -187,11 +191,14 @@ public:
         m_doc->restore(m_after);
     }
     int id() const override { return m_mergeKey; }
+    // Whether the step changes what the turret file saves (a colour in force alone does not).
+    bool changesFile() const { return m_changesFile; }
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const StripEditCommand*>(other);
         if (next->m_typingRun != m_typingRun)
             return false;
         m_after = next->m_after;
+        m_changesFile = !sameFileContent(m_before, m_after);
         // Typed back to what it was: the step goes.
         setObsolete(sameContent(m_before, m_after));
         return true;
@@ -203,6 +210,7 @@ private:
     StripDocument::Held m_after;
     int m_mergeKey;
     int m_typingRun;
+    bool m_changesFile = !sameFileContent(m_before, m_after);
     bool m_done = true;
 };
 
@@ -336,7 +344,23 @@ void StripDocument::redo() {
 }
 
 bool StripDocument::modified() const {
-    return !m_history->stack.isClean() || entryChanges(m_history->entryOpen, m_history->entryBefore, m_held);
+    const History& h = *m_history;
+    if (h.entryOpen && !sameFileContent(h.entryBefore, m_held))
+        return true;
+    if (h.stack.isClean())
+        return false;
+    // Away from the clean point: modified when a step between it and here changes what the file
+    // saves. A clean point undone past and then replaced is out of reach.
+    const int clean = h.stack.cleanIndex();
+    if (clean < 0)
+        return true;
+    const int from = std::min(clean, h.stack.index());
+    const int to = std::max(clean, h.stack.index());
+    for (int i = from; i < to; ++i) {
+        if (static_cast<const StripEditCommand*>(h.stack.command(i))->changesFile())
+            return true;
+    }
+    return false;
 }
 
 void StripDocument::markUnmodified() {

@@ -204,8 +204,9 @@ public:
     // Both finish a cell entry under way first.
     void undo();
     void redo();
-    // Whether the document differs from the last load or save (the history's clean point, or a
-    // cell entry under way that changes a cell).
+    // Whether the document differs from the last load or save: the history is away from its
+    // clean point by a step that changes what the file saves, or a cell entry under way changes
+    // a cell.
     bool modified() const;
     // A save: the point the document is now at becomes the clean one.
     void markUnmodified();
@@ -291,3 +292,5 @@ private:
 // colours and label font: the click numbers, the number of columns and the geometry follow from
 // them.
 bool sameContent(const StripDocument::Held& a, const StripDocument::Held& b);
+// The same without the colours in force: whether both would save the same turret file.
+bool sameFileContent(const StripDocument::Held& a, const StripDocument::Held& b);

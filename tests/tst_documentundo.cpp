@@ -92,6 +92,7 @@ private slots:
     void fieldTypingIsOneStep();
     void cleanPointFollowsSaveUndoRedo();
     void freshHistoryAfterLoad();
+    void colourInForceAloneDoesNotModify();
 };
 
 void TestDocumentUndo::eachEditUndoesAndRedoes_data() {
@@ -283,6 +284,24 @@ void TestDocumentUndo::freshHistoryAfterLoad() {
     QCOMPARE(f.doc.cell(4, 1), QString()); // the distances laid out before are emptied
     QCOMPARE(f.doc.direction(), MarkingDirection::Leftward);
     QVERIFY(f.doc.coloursInForce() == kDefaultStripColours);
+}
+
+// A colour chosen that its swatch already shows changes only the colour in force, which the
+// file does not save: a step, but nothing to save.
+void TestDocumentUndo::colourInForceAloneDoesNotModify() {
+    FullTable f;
+    f.doc.load(fileContent()); // swatch TopRow 2, unlike the colour in force
+    f.doc.startFresh();
+    f.doc.setColour(TopRow, 2);
+    QVERIFY(f.doc.canUndo());
+    QCOMPARE(f.doc.coloursInForce()[TopRow], 2);
+    QVERIFY(!f.doc.modified());
+    f.doc.setColour(TopRow, 7);
+    QVERIFY(f.doc.modified());
+    f.doc.undo();
+    QVERIFY(!f.doc.modified());
+    f.doc.undo();
+    QCOMPARE(f.doc.coloursInForce()[TopRow], kDefaultStripColours[TopRow]);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentUndo)
