@@ -38,8 +38,9 @@ class TfrmCalibration;
 // control that it could ask the document for. Its controls are private; tests and accessibility
 // tools find them by their object names.
 //
-// Its files are in app/mainwindow/: lifecycle and layout, the document reactions, the file
-// commands, drawing and appearance commands, printing.
+// Its files are in app/mainwindow/: layout and the reactions' wiring, the lifecycle, the
+// document reactions with undo and redo, the file commands, drawing and appearance commands,
+// printing.
 class TfrmMain : public QMainWindow, private StripDocumentView {
     Q_OBJECT
 public:
