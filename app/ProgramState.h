@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 #include "print/CalibrationValues.h"
 
 #include <QString>
@@ -10,8 +10,8 @@
 // every window that needs them. They live for the whole run.
 //
 // The turret document (the parameter texts, the click table, the direction, the swatches, the
-// geometry and the current file) is the main window's StripDocument; the other windows receive
-// what they need of it when they open.
+// label font, the colours in force, the geometry and the current file) is the main window's
+// StripDocument; the other windows receive what they need of it when they open.
 struct ProgramState {
     // The executable's folder with a trailing separator; the settings file and the help document
     // are looked for there.
@@ -23,19 +23,14 @@ struct ProgramState {
     QString SettingsDir;
     QString TurretFileDir;
 
-    // The colours in force: settings and colour commands.
-    ::StripColours StripColours = kDefaultStripColours;
-
-    // The label font: Arial 22 until one is chosen or a turret file names another, the font New
-    // puts in force.
-    QString LabelFontName = QStringLiteral("Arial");
-    int32_t LabelFontSize = 22;
-    bool LabelFontBold = false;
-    bool LabelFontItalic = false;
-
     // Pen widths in pixels of the separator lines and of the "0 clic" line.
     int32_t HorizontalLineWidth = 0;
     int32_t VerticalLineWidth = 0;
+
+    // The separator lines: whether they are drawn, and one or two under each label row (two
+    // until "Afficher 1 ligne" is selected: neither button is in the window's first layout).
+    bool SeparatorLinesShown = true;
+    int SeparatorLineCount = 2;
 
     // Printer calibration: device pixels per picture pixel, that value as shown and stored, and
     // the value found by the last complete calibration (shown only).

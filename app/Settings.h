@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 #include "print/CalibrationValues.h"
 
 #include <QByteArray>

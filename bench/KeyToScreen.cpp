@@ -9,7 +9,7 @@
 #include "gui/ClickTable.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "tests/MainWindowAccess.h"
 
 #include <QApplication>

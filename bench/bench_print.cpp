@@ -12,7 +12,7 @@
 #include "bench/BenchScenes.h"
 #include "bench/BenchTiming.h"
 #include "gui/Dialogs.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "render/StripRenderer.h"
 
 #include <QApplication>

@@ -3,6 +3,9 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 
+#include <QUndoCommand>
+#include <QUndoStack>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -92,82 +95,445 @@ QString clickList(const QList<int>& clicks) {
     return numbers.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
 }
 
+// The step names, as "Annuler " and "Rétablir " read them in the menu.
+const QString kCellStep = QStringLiteral("la saisie d'une distance");
+const QString kDirectionStep = QStringLiteral("le changement de sens du marquage");
+const QString kDefaultStep = QStringLiteral("la mise à jour de la bande");
+
+QString parameterStepName(StripParameter parameter) {
+    switch (parameter) {
+    case StripParameter::Diameter:
+        return QStringLiteral("la modification du diamètre");
+    case StripParameter::Width:
+        return QStringLiteral("la modification de la largeur");
+    case StripParameter::Clicks:
+        break;
+    }
+    return QStringLiteral("la modification du nombre de clics");
+}
+
+QString colourStepName(ColourSlot slot) {
+    switch (slot) {
+    case Background:
+        return QStringLiteral("le choix de la couleur du fond");
+    case TopRow:
+        return QStringLiteral("le choix de la couleur info haute");
+    case MiddleRow:
+        return QStringLiteral("le choix de la couleur info milieu");
+    case BottomRow:
+        return QStringLiteral("le choix de la couleur info basse");
+    case HorizontalLine:
+        return QStringLiteral("le choix de la couleur des lignes");
+    default:
+        break;
+    }
+    return QStringLiteral("le choix de la couleur de la ligne « 0 clic »");
+}
+
+// A row of distances without its trailing blank cells: the columns beyond the last distance
+// follow from the clicks count.
+QStringList distancesOf(const QStringList& row) {
+    qsizetype n = row.size();
+    while (n > 0 && row.at(n - 1).isEmpty())
+        --n;
+    return row.mid(0, n);
+}
+
 } // namespace
 
-void StripDocument::setText(StripParameter parameter, const QString& text) {
-    if (m_texts[int(parameter)] == text)
+bool sameContent(const StripDocument::Held& a, const StripDocument::Held& b) {
+    return a.coloursInForce == b.coloursInForce && sameFileContent(a, b);
+}
+
+bool sameFileContent(const StripDocument::Held& a, const StripDocument::Held& b) {
+    if (a.texts != b.texts || a.direction != b.direction || a.swatches != b.swatches ||
+        !(a.labelFont == b.labelFont))
+        return false;
+    for (int r = 1; r <= 3; ++r) {
+        if (distancesOf(a.rows[r]) != distancesOf(b.rows[r]))
+            return false;
+    }
+    return true;
+}
+
+// ---- History ----
+
+struct StripDocument::History {
+    QUndoStack stack;
+    // Edits grouped into the step under way: how deep, the state before it, its name.
+    int depth = 0;
+    Held stepBefore;
+    QString stepName;
+    QString fallbackName;
+    int stepMergeKey = -1;
+    // A cell entry under way: the state before its first key.
+    bool entryOpen = false;
+    Held entryBefore;
+    // Texts typed into one field merge while the run is the same.
+    int typingRun = 0;
+    bool modifiedTold = false;
+};
+
+// One step: the document as it was before and after it. Pushed once the edit is done, so its
+// first redo has nothing to do.
+class StripEditCommand : public QUndoCommand {
+public:
+    StripEditCommand(StripDocument* doc, const QString& name, const StripDocument::Held& before,
+                     const StripDocument::Held& after, int mergeKey, int typingRun)
+        : QUndoCommand(name), m_doc(doc), m_before(before), m_after(after), m_mergeKey(mergeKey),
+          m_typingRun(typingRun) {}
+    void undo() override { m_doc->restore(m_before); }
+    void redo() override {
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        m_doc->restore(m_after);
+    }
+    int id() const override { return m_mergeKey; }
+    // Whether the step changes what the turret file saves (a colour in force alone does not).
+    bool changesFile() const { return m_changesFile; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const StripEditCommand*>(other);
+        if (next->m_typingRun != m_typingRun)
+            return false;
+        m_after = next->m_after;
+        m_changesFile = !sameFileContent(m_before, m_after);
+        // Typed back to what it was: the step goes.
+        setObsolete(sameContent(m_before, m_after));
+        return true;
+    }
+
+private:
+    StripDocument* m_doc;
+    StripDocument::Held m_before;
+    StripDocument::Held m_after;
+    int m_mergeKey;
+    int m_typingRun;
+    bool m_changesFile = !sameFileContent(m_before, m_after);
+    bool m_done = true;
+};
+
+StripDocument::StripDocument() : m_history(std::make_unique<History>()) {}
+
+StripDocument::~StripDocument() = default;
+
+void StripDocument::addView(StripDocumentView* view) {
+    m_views.push_back(view);
+}
+
+void StripDocument::removeView(StripDocumentView* view) {
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void StripDocument::edit(const QString& name, const std::function<void()>& change, int mergeKey) {
+    const bool opens = m_history->depth == 0;
+    beginStep(QString());
+    if (opens) {
+        m_history->stepName = name;
+        m_history->stepMergeKey = mergeKey;
+    } else if (m_history->stepName.isEmpty()) {
+        m_history->stepName = name;
+    }
+    try {
+        change();
+    } catch (...) {
+        // A failing edit keeps what it had changed: that much is a step too.
+        endStep();
+        throw;
+    }
+    endStep();
+}
+
+void StripDocument::beginStep(const QString& fallbackName) {
+    History& h = *m_history;
+    if (h.depth++ > 0)
         return;
-    m_texts[int(parameter)] = text;
-    markModified();
+    h.stepBefore = m_held;
+    h.stepName.clear();
+    h.fallbackName = fallbackName;
+    h.stepMergeKey = -1;
+}
+
+void StripDocument::endStep() {
+    History& h = *m_history;
+    if (--h.depth > 0)
+        return;
+    const QString name = !h.stepName.isEmpty() ? h.stepName : !h.fallbackName.isEmpty() ? h.fallbackName : kDefaultStep;
+    record(name, h.stepBefore, h.stepMergeKey);
+}
+
+void StripDocument::record(const QString& name, const Held& before, int mergeKey) {
+    if (sameContent(before, m_held))
+        return;
+    History& h = *m_history;
+    // A cell entry under way is a step of its own, before this one.
+    if (h.entryOpen) {
+        h.entryOpen = false;
+        if (!sameContent(h.entryBefore, before))
+            push(kCellStep, h.entryBefore, before, -1);
+    }
+    push(name, before, m_held, mergeKey);
+}
+
+void StripDocument::push(const QString& name, const Held& before, const Held& after, int mergeKey) {
+    m_history->stack.push(new StripEditCommand(this, name, before, after, mergeKey, m_history->typingRun));
+    if (mergeKey == -1)
+        ++m_history->typingRun;
+    tellModified();
+    tellHistory();
+}
+
+void StripDocument::restore(const Held& held) {
+    m_held = held;
+    tell([](StripDocumentView& v) { v.documentReplaced(); });
+}
+
+void StripDocument::tellModified() {
+    const bool now = modified();
+    if (now == m_history->modifiedTold)
+        return;
+    m_history->modifiedTold = now;
+    tell([now](StripDocumentView& v) { v.modifiedChanged(now); });
+}
+
+void StripDocument::tellHistory() {
+    tell([](StripDocumentView& v) { v.historyChanged(); });
+}
+
+namespace {
+bool entryChanges(bool open, const StripDocument::Held& before, const StripDocument::Held& now) {
+    return open && !sameContent(before, now);
+}
+} // namespace
+
+bool StripDocument::canUndo() const {
+    return entryChanges(m_history->entryOpen, m_history->entryBefore, m_held) || m_history->stack.canUndo();
+}
+
+bool StripDocument::canRedo() const {
+    return !entryChanges(m_history->entryOpen, m_history->entryBefore, m_held) && m_history->stack.canRedo();
+}
+
+QString StripDocument::undoText() const {
+    if (entryChanges(m_history->entryOpen, m_history->entryBefore, m_held))
+        return kCellStep;
+    return m_history->stack.undoText();
+}
+
+QString StripDocument::redoText() const {
+    return canRedo() ? m_history->stack.redoText() : QString();
+}
+
+void StripDocument::undo() {
+    finishCellEntry();
+    if (!m_history->stack.canUndo())
+        return;
+    m_history->stack.undo();
+    tellModified();
+    tellHistory();
+}
+
+void StripDocument::redo() {
+    finishCellEntry();
+    if (!m_history->stack.canRedo())
+        return;
+    m_history->stack.redo();
+    tellModified();
+    tellHistory();
+}
+
+bool StripDocument::modified() const {
+    const History& h = *m_history;
+    if (h.entryOpen && !sameFileContent(h.entryBefore, m_held))
+        return true;
+    if (h.stack.isClean())
+        return false;
+    // Away from the clean point: modified when a step between it and here changes what the file
+    // saves. A clean point undone past and then replaced is out of reach.
+    const int clean = h.stack.cleanIndex();
+    if (clean < 0)
+        return true;
+    const int from = std::min(clean, h.stack.index());
+    const int to = std::max(clean, h.stack.index());
+    for (int i = from; i < to; ++i) {
+        if (static_cast<const StripEditCommand*>(h.stack.command(i))->changesFile())
+            return true;
+    }
+    return false;
+}
+
+void StripDocument::markUnmodified() {
+    finishCellEntry();
+    m_history->stack.setClean();
+    tellModified();
+}
+
+void StripDocument::startFresh() {
+    m_history->entryOpen = false;
+    m_history->stack.clear();
+    ++m_history->typingRun;
+    tellModified();
+    tellHistory();
+}
+
+StripDocument::Step::Step(StripDocument& doc, const QString& fallbackName) : m_doc(doc) {
+    m_doc.beginStep(fallbackName);
+}
+
+StripDocument::Step::~Step() {
+    m_doc.endStep();
+}
+
+// ---- Whole-document edits ----
+
+void StripDocument::load(const TurretFileContent& content) {
+    edit(QStringLiteral("l'ouverture du fichier"), [&] {
+        m_legacyFormatLoaded = content.legacyLayout;
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= std::min(clicksPerTurn(), columnCount() - 1); ++c)
+                setCellNow(c, r, QString());
+        }
+        m_held.direction = content.direction;
+        // The fields trim their texts as they are set.
+        m_held.texts = {trimBlanks(content.diameter), trimBlanks(content.width), trimBlanks(content.clicks)};
+        setClicksPerTurn(content.clicksPerTurn);
+        m_held.labelFont = {content.fontName, content.fontSize, content.bold, content.italic};
+        // The file's colours reach the swatches only; the colours in force stay.
+        m_held.swatches = content.colours;
+        const int clicks = clicksPerTurn();
+        if (columnCount() < clicks + 1) {
+            for (QStringList& row : m_held.rows)
+                row.resize(clicks);
+        }
+        for (int r = 1; r <= 3; ++r) {
+            const QStringList& row = content.rows[r - 1];
+            for (int c = 1; c <= clicks; ++c)
+                setCellNow(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
+        }
+        tell([](StripDocumentView& v) { v.documentReplaced(); });
+    });
+}
+
+void StripDocument::resetForNew(const QString& diameter, const QString& width, const QString& clicks) {
+    edit(QStringLiteral("le nouveau document"), [&] {
+        emptyDistanceRows();
+        setClicksPerTurn(0);
+        m_held.texts = {diameter, width, clicks};
+        setSwatchNow(Background, 0x00FFFFFF);
+        for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
+            setSwatchNow(slot, 0);
+        setColumnsForClicksText();
+        applyNow();
+        // New puts Arial 22 in force, in the style in force.
+        m_held.labelFont = {QStringLiteral("Arial"), 22, m_held.labelFont.bold, m_held.labelFont.italic};
+        tell([](StripDocumentView& v) { v.documentReplaced(); });
+    });
+}
+
+void StripDocument::setText(StripParameter parameter, const QString& text) {
+    if (m_held.texts[int(parameter)] == text)
+        return;
+    edit(parameterStepName(parameter), [&] { setTextNow(parameter, text); }, int(parameter) + 1);
+}
+
+void StripDocument::setTextNow(StripParameter parameter, const QString& text) {
+    m_held.texts[int(parameter)] = text;
+}
+
+void StripDocument::endTyping() {
+    ++m_history->typingRun;
 }
 
 void StripDocument::setDirection(MarkingDirection direction) {
-    if (m_direction == direction)
+    if (m_held.direction == direction)
         return;
-    m_direction = direction;
-    markModified();
-}
-
-void StripDocument::setModified(bool modified) {
-    if (m_modified == modified)
-        return;
-    m_modified = modified;
-    if (m_view)
-        m_view->modifiedChanged(modified);
+    edit(kDirectionStep, [&] {
+        m_held.direction = direction;
+        tell([direction](StripDocumentView& v) { v.directionSet(direction); });
+        mirrorNow();
+    });
 }
 
 void StripDocument::setColumnCount(int count) {
     const int columns = std::max(0, count - 1);
-    if (columns == int(m_rows[0].size()))
+    if (columns == int(m_held.rows[0].size()))
         return;
-    for (QStringList& row : m_rows)
-        row.resize(columns);
-    if (m_view)
-        m_view->columnCountChanged(columns + 1);
+    edit(QStringLiteral("la mise à jour du tableau"), [&] {
+        for (QStringList& row : m_held.rows)
+            row.resize(columns);
+        tell([&](StripDocumentView& v) { v.columnCountChanged(columns + 1); });
+    });
+}
+
+void StripDocument::setColumnsForClicksText() {
+    const int32_t clicks = NumberRules::parseInteger(text(StripParameter::Clicks));
+    checkClicksPerTurn(clicks);
+    setColumnCount(clicks + 1);
 }
 
 QString StripDocument::cell(int column, int row) const {
-    if (row < 0 || row > 3 || column < 1 || column > int(m_rows[row].size()))
+    if (row < 0 || row > 3 || column < 1 || column > int(m_held.rows[row].size()))
         return QString();
-    return m_rows[row].at(column - 1);
+    return m_held.rows[row].at(column - 1);
 }
 
 void StripDocument::setCellShown(int column, int row, const QString& text) {
-    if (row < 0 || row > 3 || column < 1 || column > int(m_rows[row].size()))
+    if (row < 0 || row > 3 || column < 1 || column > int(m_held.rows[row].size()))
         return;
-    if (m_rows[row].at(column - 1) == text)
+    if (m_held.rows[row].at(column - 1) == text)
         return;
-    m_rows[row][column - 1] = text;
-    if (row > 0) // row 0 holds the click numbers, which the parameters give
-        markModified();
+    History& h = *m_history;
+    // The first key of an entry keeps the state before it, for the one step the entry makes.
+    if (!h.entryOpen && h.depth == 0) {
+        h.entryOpen = true;
+        h.entryBefore = m_held;
+    }
+    setCellNow(column, row, text);
+    tellModified();
+    tellHistory();
+}
+
+void StripDocument::finishCellEntry() {
+    History& h = *m_history;
+    if (!h.entryOpen)
+        return;
+    h.entryOpen = false;
+    if (!sameContent(h.entryBefore, m_held))
+        push(kCellStep, h.entryBefore, m_held, -1);
+    tellModified();
+    tellHistory();
+}
+
+void StripDocument::setCellNow(int column, int row, const QString& text) {
+    m_held.rows[row][column - 1] = text;
 }
 
 void StripDocument::setCell(int column, int row, const QString& text) {
-    if (row < 0 || row > 3 || column < 1 || column > int(m_rows[row].size()))
+    if (row < 0 || row > 3 || column < 1 || column > int(m_held.rows[row].size()))
         return;
-    if (m_rows[row].at(column - 1) == text)
+    if (m_held.rows[row].at(column - 1) == text)
         return;
-    m_rows[row][column - 1] = text;
-    if (row > 0)
-        markModified();
-    if (m_view)
-        m_view->cellChanged(column, row, text);
+    edit(kCellStep, [&] {
+        setCellNow(column, row, text);
+        tell([&](StripDocumentView& v) { v.cellChanged(column, row, text); });
+    });
 }
 
 void StripDocument::numberClickRow(int columns) {
-    const bool leftward = m_direction == MarkingDirection::Leftward;
+    const bool leftward = m_held.direction == MarkingDirection::Leftward;
     const int last = std::min(columns, columnCount() - 1);
     for (int k = 1; k <= last; ++k)
         setCell(k, 0, QString::number(leftward ? clicksPerTurn() - k : k - 1));
 }
 
 int StripDocument::clickOfColumn(int column, int clicks) const {
-    return m_direction == MarkingDirection::Leftward ? clicks - column : column - 1;
+    return m_held.direction == MarkingDirection::Leftward ? clicks - column : column - 1;
 }
 
 void StripDocument::relayoutColumns(int clicks) {
     clicks = std::max(0, clicks);
-    const int old = m_tableClicks;
+    const int old = m_held.tableClicks;
     if (old > 0 && old != clicks) {
         // Each distance by its click under the old count, then back in the column of that click
         // under the new one.
@@ -177,7 +543,7 @@ void StripDocument::relayoutColumns(int clicks) {
             const int click = clickOfColumn(k, old);
             if (click >= 0 && click < clicks)
                 for (int r = 1; r <= 3; ++r)
-                    byClick[size_t(click)][size_t(r - 1)] = m_rows[r].at(k - 1);
+                    byClick[size_t(click)][size_t(r - 1)] = m_held.rows[r].at(k - 1);
         }
         setColumnCount(clicks + 1);
         for (int k = 1; k <= clicks; ++k) {
@@ -188,11 +554,11 @@ void StripDocument::relayoutColumns(int clicks) {
     } else {
         setColumnCount(clicks + 1);
     }
-    m_tableClicks = clicks;
+    m_held.tableClicks = clicks;
 }
 
 QString StripDocument::droppedDistancesQuestion(int clicks) const {
-    const int old = m_tableClicks;
+    const int old = m_held.tableClicks;
     if (old <= 0 || clicks >= old)
         return QString();
     QList<int> dropped;
@@ -204,7 +570,7 @@ QString StripDocument::droppedDistancesQuestion(int clicks) const {
             continue;
         int here = 0;
         for (int r = 1; r <= 3; ++r)
-            if (!trimBlanks(m_rows[r].at(k - 1)).isEmpty())
+            if (!trimBlanks(m_held.rows[r].at(k - 1)).isEmpty())
                 ++here;
         if (here > 0) {
             dropped << click;
@@ -231,16 +597,25 @@ void StripDocument::confirmClicksChange() {
     if (!clicks)
         return;
     const QString question = droppedDistancesQuestion(*clicks);
-    if (question.isEmpty() || !m_view || m_view->confirmDroppedDistances(question))
+    if (question.isEmpty())
         return;
-    fill(StripParameter::Clicks, QString::number(m_tableClicks));
+    for (StripDocumentView* view : m_views) {
+        if (!view->confirmDroppedDistances(question)) {
+            fill(StripParameter::Clicks, QString::number(m_held.tableClicks));
+            return;
+        }
+    }
 }
 
 void StripDocument::mirrorDistanceRows() {
+    edit(QStringLiteral("l'inversion des distances"), [this] { mirrorNow(); });
+}
+
+void StripDocument::mirrorNow() {
     const int n = std::max(0, std::min(clicksPerTurn(), columnCount() - 1));
     std::array<QStringList, 3> saved;
     for (int r = 1; r <= 3; ++r)
-        saved[r - 1] = m_rows[r].mid(0, n);
+        saved[r - 1] = m_held.rows[r].mid(0, n);
     for (int i = 1; i <= n; ++i) {
         for (int r = 1; r <= 3; ++r)
             setCell(i, r, saved[r - 1].at(n - i));
@@ -248,36 +623,71 @@ void StripDocument::mirrorDistanceRows() {
 }
 
 void StripDocument::emptyDistanceRows() {
-    for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= clicksPerTurn(); ++c)
-            setCell(c, r, QString());
-    }
+    edit(QStringLiteral("l'effacement des distances"), [this] {
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= clicksPerTurn(); ++c)
+                setCell(c, r, QString());
+        }
+    });
 }
 
 void StripDocument::setSwatch(ColourSlot slot, ColourValue colour) {
-    if (m_swatches[slot] != colour)
-        markModified();
-    m_swatches[slot] = colour;
-    if (m_view)
-        m_view->swatchChanged(slot, colour);
+    edit(colourStepName(slot), [&] { setSwatchNow(slot, colour); });
+}
+
+void StripDocument::setSwatchNow(ColourSlot slot, ColourValue colour) {
+    m_held.swatches[slot] = colour;
+    tell([&](StripDocumentView& v) { v.swatchChanged(slot, colour); });
+}
+
+void StripDocument::setColoursInForce(const StripColours& colours) {
+    edit(QStringLiteral("le choix des couleurs"), [&] { m_held.coloursInForce = colours; });
+}
+
+void StripDocument::setColour(ColourSlot slot, ColourValue colour) {
+    edit(colourStepName(slot), [&] {
+        m_held.coloursInForce[slot] = colour;
+        setSwatchNow(slot, colour);
+    });
+}
+
+void StripDocument::setLabelFont(const LabelFont& font) {
+    edit(QStringLiteral("le choix de la police"), [&] {
+        m_held.labelFont = font;
+        tell([&](StripDocumentView& v) { v.labelFontChanged(font); });
+    });
 }
 
 void StripDocument::fill(StripParameter parameter, const QString& text) {
-    if (m_view)
-        m_view->parameterFilled(parameter, text); // the field's reaction sets the text
-    else
-        setText(parameter, text);
+    setTextNow(parameter, text);
+    // The views show it and run the field's reaction, as for any change of the field.
+    tell([&](StripDocumentView& v) { v.parameterFilled(parameter, text); });
 }
 
-void StripDocument::applyParameters(const StripColours& coloursInForce) {
+void StripDocument::applyParameters() {
+    edit(QStringLiteral("la mise à jour de la bande"), [this] { applyNow(); });
+}
+
+bool StripDocument::ruleKeepsContent() const {
+    StripDocument trial;
+    trial.m_held = m_held;
+    try {
+        trial.applyNow();
+    } catch (const Failure&) {
+        return false;
+    }
+    return sameContent(trial.m_held, m_held);
+}
+
+void StripDocument::applyNow() {
     confirmClicksChange();
-    runParameterRule(m_geometry,
+    runParameterRule(m_held.geometry,
                      {[this](StripParameter p) { return text(p); },
                       [this](StripParameter p, const QString& t) { fill(p, t); }},
                      [this] { numberClickRow(clicksPerTurn()); });
 
     for (ColourSlot slot : {Background, TopRow, MiddleRow, BottomRow, HorizontalLine})
-        setSwatch(slot, coloursInForce[slot]);
+        setSwatchNow(slot, m_held.coloursInForce[slot]);
 
     const int32_t columns = NumberRules::parseInteger(text(StripParameter::Clicks));
     checkClicksPerTurn(columns);
@@ -299,42 +709,21 @@ StripGeometry StripDocument::geometryFor(const QString& diameter, const QString&
     return g;
 }
 
-StripScene StripDocument::scene(MarkingDirection direction, const StripAppearance& a) const {
-    StripScene scene;
-    scene.width = kStripImageWidth;
-    scene.height = m_geometry.pictureHeight;
-    scene.clicks = m_geometry.clicksPerTurn;
-    scene.pixelsPerClick = m_geometry.pixelsPerClick;
-    scene.direction = direction;
-    scene.colours[Background] = a.coloursInForce[Background];
-    for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
-        scene.colours[slot] = m_swatches[slot];
-    scene.colours[VerticalLine] = a.coloursInForce[VerticalLine];
-    scene.labelFont = labelFontFor(a.labelFontName, a.labelFontSize, a.labelFontBold, a.labelFontItalic);
-    scene.horizontalLineWidth = a.horizontalLineWidth;
-    scene.verticalLineWidth = a.verticalLineWidth;
-    scene.separatorLinesShown = a.separatorLinesShown;
-    scene.separatorLineCount = a.separatorLineCount;
-    const int n = std::max(0, std::min(m_geometry.clicksPerTurn, columnCount() - 1));
-    for (int r = 1; r <= 3; ++r)
-        scene.rows[r - 1] = m_rows[r].mid(0, n);
-    return scene;
-}
-
-TurretFileContent StripDocument::content(const StripAppearance& a) const {
+TurretFileContent StripDocument::content() const {
+    const LabelFont& a = m_held.labelFont;
     TurretFileContent content;
-    content.direction = m_direction;
+    content.direction = m_held.direction;
     content.diameter = text(StripParameter::Diameter);
     content.width = text(StripParameter::Width);
     content.clicks = text(StripParameter::Clicks);
     content.clicksPerTurn = NumberRules::parseInteger(content.clicks);
     checkClicksPerTurn(content.clicksPerTurn);
-    content.fontName = a.labelFontName;
-    content.fontSize = a.labelFontSize;
-    content.fontSizeText = QString::number(a.labelFontSize);
-    content.bold = a.labelFontBold;
-    content.italic = a.labelFontItalic;
-    content.colours = m_swatches;
+    content.fontName = a.name;
+    content.fontSize = a.size;
+    content.fontSizeText = QString::number(a.size);
+    content.bold = a.bold;
+    content.italic = a.italic;
+    content.colours = m_held.swatches;
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= content.clicksPerTurn; ++c)
             content.rows[r - 1].append(cell(c, r));

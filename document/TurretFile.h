@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 
 #include <QByteArray>
 #include <QString>

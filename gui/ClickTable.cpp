@@ -535,6 +535,23 @@ void ClickTable::setCellFromOutside(int row, int column, const QString& text) {
         return;
     setCell(column + 1, row, text);
     emit keyReleased();
+    emit entryFinished();
+}
+
+bool ClickTable::editorOpen() const {
+    return state() == QAbstractItemView::EditingState;
+}
+
+void ClickTable::finishEntry() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void ClickTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableWidget::closeEditor(editor, hint);
+    emit entryFinished();
 }
 
 bool ClickTable::moveBy(int columns, int rows) {
@@ -576,10 +593,7 @@ bool ClickTable::moveToNeighbour(bool forward) {
 void ClickTable::leave(bool forward) {
     // The cell editor is closed first (its text is already in the cell), so that the focus
     // chain is walked from the table itself.
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    finishEntry();
     if (QApplication::focusWidget() != this)
         setFocus(Qt::OtherFocusReason);
     QWidget::focusNextPrevChild(forward);

@@ -34,6 +34,10 @@ public:
     // The next (or previous) distance cell in reading order: left to right, then the next row.
     // Returns false, moving nothing, past the last (or before the first) one.
     bool moveToNeighbour(bool forward);
+    // Whether a cell editor is open.
+    bool editorOpen() const;
+    // Closes the open cell editor, its text in the cell (the entry is finished).
+    void finishEntry();
     // Gives the focus to the control after (or before) the table.
     void leave(bool forward);
     // Scrolls the click columns so that the one numbered 0 shows.
@@ -51,6 +55,12 @@ signals:
     // A key was released while the table or its cell editor had the focus, or assistive
     // technology changed a cell (an entry finished, as a key release ends typing).
     void keyReleased();
+    // An entry into a cell is finished: its editor closed (the keyboard left the cell, or the
+    // table), or assistive technology set the cell.
+    void entryFinished();
+
+protected slots:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 
 #include <QFrame>
 #include <QImage>

@@ -122,7 +122,7 @@ private:
     void paragraphFormatting(Word id, int param, bool hasParam);
     void tableWord(Word id, int param, bool hasParam);
 
-    // ---- The body (RtfDocumentBlocks.cpp) ----
+    // ---- The body (RtfDocumentBuilderBlocks.cpp) ----
     void bodyText(const QString& s);
     void flushText();
     void prepareBlock();

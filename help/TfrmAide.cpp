@@ -3,10 +3,10 @@
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "base/Failure.h"
-#include "gui/Printer.h"
-#include "gui/Reactions.h"
+#include "print/ProgramPrinter.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
-#include "help/HelpPrinting.h"
+#include "print/TextDocumentPrinting.h"
 #include "help/RtfReader.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 #include "print/CalibrationPattern.h"
-#include "print/PagedDocument.h"
+#include "print/DeviceJob.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -109,7 +109,7 @@ QStringList landscapeAnswers() {
 void printImageOnDevice(QPagedPaintDevice& device, const QImage& picture, double factor) {
     checkPrintable(picture.size(), factor);
     const QRect target = scaledTargetRect(picture.size(), factor);
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         // Nearest pixel: each picture pixel becomes a sharp block of device pixels. Print engines
         // that write PDF (files and CUPS queues) would otherwise store the picture as JPEG, whose
         // artefacts grey the edges of thin ticks.
@@ -124,7 +124,7 @@ void printSceneOnDevice(QPagedPaintDevice& device, QSize picture, double factor,
                         const std::function<void(QPainter&, double factor)>& draw) {
     checkPrintable(picture, factor);
     const QRect target = scaledTargetRect(picture, factor);
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         painter.setClipRect(target);
         painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
         draw(painter, factor);
@@ -169,7 +169,7 @@ PrintedLabels printLabelledSceneOnDevice(QPagedPaintDevice& device, QSize pictur
     const bool caption = !labels.caption.isEmpty() && y + kCaptionLineMm * mm <= bottom;
     printed.caption = caption;
 
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         painter.scale(sx, sy);
         painter.save();
         painter.setClipRect(QRectF(0, 0, picture.width(), picture.height()));

@@ -1,6 +1,6 @@
 #include "print/TablePrintout.h"
 
-#include "print/PagedDocument.h"
+#include "print/DeviceJob.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -117,7 +117,7 @@ void PrintTableData(QPagedPaintDevice& device, const QStringList& lines) {
     const TableLayout layout = tableLayoutFor(device);
     const QFontMetricsF metrics(font, &device);
 
-    paintPagedDocument(device, [&](QPainter& painter) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         painter.setFont(font);
         painter.setPen(Qt::black);
         int row = 0;

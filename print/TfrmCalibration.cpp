@@ -4,8 +4,8 @@
 #include "base/NumberRules.h"
 #include "gui/Controls.h"
 #include "gui/Dialogs.h"
-#include "gui/Printer.h"
-#include "gui/Reactions.h"
+#include "print/ProgramPrinter.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "print/CalibrationPattern.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 #include "render/StripDrawing.h"
 // The manual survey frame, drawn in the strip's place from the same scene, has a header of its
 // own; whoever draws the strip can draw the frame too.

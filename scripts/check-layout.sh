@@ -2,8 +2,8 @@
 # Checks the rules of the code's layout that a machine can check, prints what breaks them and
 # fails when anything does:
 # - a core file (any source outside gui/ and app/mainwindow/ whose name does not start with
-#   "Tfrm", the program entry aside) includes no window header and nothing from QtWidgets or
-#   QtPrintSupport;
+#   "Tfrm", the program entry and the print workflow's window-level files aside) includes no
+#   window header and nothing from QtWidgets or QtPrintSupport;
 # - no file of document/, render/, print/, help/ or base/ includes a main-window header, and the
 #   main window's files are all in app/mainwindow/;
 # - no source file is longer than 900 lines;
@@ -13,11 +13,13 @@ cd "$(dirname "$0")/.."
 
 widgets='QWidget|QMainWindow|QDialog|QLabel|QLineEdit|QPushButton|QCheckBox|QRadioButton|QGroupBox|QScrollArea|QScrollBar|QTableWidget|QTableView|QHeaderView|QAction|QMenu|QMenuBar|QMessageBox|QFileDialog|QColorDialog|QFontDialog|QInputDialog|QApplication|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QFrame|QAbstractButton|QToolButton|QTextEdit|QTextBrowser|QComboBox|QSpinBox|QPrinter|QPrintDialog|QPageSetupDialog|QPrinterInfo|QtWidgets|QtPrintSupport'
 status=0
+# The print workflow's window-level files: the program's one printer, its dialogs and questions.
+print_windows='print/ProgramPrinter\.(h|cpp)'
 # One grep over all the files of each kind (a process per file took seconds): "file:line:text".
 core=$(git ls-files 'base/*' 'app/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' |
-    grep -vE '^app/mainwindow/|(^|/)(Tfrm[^/]*|main\.cpp)$' || true)
+    grep -vE '^app/mainwindow/|(^|/)(Tfrm[^/]*|main\.cpp)$' | grep -vxE "$print_windows" || true)
 if [ -n "$core" ] &&
-    hits=$(grep -HnE "#include *[<\"](${widgets})[>\"]|#include *\"(gui/|app/mainwindow/|[a-z]+/Tfrm)" $core); then
+    hits=$(grep -HnE "#include *[<\"](${widgets})[>\"]|#include *\"(gui/|app/mainwindow/|[a-z]+/Tfrm|print/ProgramPrinter)" $core); then
     printf '%s\n' "$hits"
     status=1
 fi

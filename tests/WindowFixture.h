@@ -3,7 +3,7 @@
 // A real main window over a temporary application folder, with scripted dialogs.
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 

@@ -79,10 +79,10 @@ void TestAccessibility::checkBoxesToggledFromOutside() {
 
     // Unticking the separator lines redraws the strip without them (two-row layout: y = H div 2).
     const int H = strip.height();
-    QCOMPARE(strip.pixel(500, H / 2), toQColor(w.state().StripColours[HorizontalLine]).rgb());
+    QCOMPARE(strip.pixel(500, H / 2), toQColor(w.document().coloursInForce()[HorizontalLine]).rgb());
     accessible(linesBox)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(!linesBox->isChecked());
-    QCOMPARE(f.picture().pixel(500, H / 2), toQColor(w.state().StripColours[Background]).rgb());
+    QCOMPARE(f.picture().pixel(500, H / 2), toQColor(w.document().coloursInForce()[Background]).rgb());
     QVERIFY(f.script.errors().isEmpty());
 }
 

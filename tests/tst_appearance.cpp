@@ -166,20 +166,18 @@ struct Appearance {
     int fontSize;
     bool bold, italic;
     QString nameShown, sizeShown;
-    QFont fontHeld;
 
     explicit Appearance(const TfrmMain& w)
-        : colours(w.state().StripColours),
+        : colours(w.document().coloursInForce()),
           swatches{control<ColourSwatch>(w, "shpCoulFond")->colour(),
                    control<ColourSwatch>(w, "shpCoulHaut")->colour(),
                    control<ColourSwatch>(w, "shpCoulMilieu")->colour(),
                    control<ColourSwatch>(w, "shpCoulBas")->colour(),
                    control<ColourSwatch>(w, "shpCoulLigneHorizontale")->colour(),
                    control<ColourSwatch>(w, "shpCoulLigneVertical")->colour()},
-          fontName(w.state().LabelFontName), fontSize(w.state().LabelFontSize), bold(w.state().LabelFontBold),
-          italic(w.state().LabelFontItalic), nameShown(control<StaticText>(w, "sttNomPolice")->text()),
-          sizeShown(control<StaticText>(w, "sttTaillePolice")->text()),
-          fontHeld(control<QLabel>(w, "sttPolice")->font()) {}
+          fontName(w.document().labelFont().name), fontSize(w.document().labelFont().size), bold(w.document().labelFont().bold),
+          italic(w.document().labelFont().italic), nameShown(control<StaticText>(w, "sttNomPolice")->text()),
+          sizeShown(control<StaticText>(w, "sttTaillePolice")->text()) {}
 
     bool operator==(const Appearance&) const = default;
 };
@@ -251,19 +249,19 @@ void TestAppearance::colourCommands() {
     AppearanceWindow f;
     f.fillThreeRows();
     click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
-    QCOMPARE(f.at(probe), rgb(f.w->state().StripColours[slot]));
+    QCOMPARE(f.at(probe), rgb(f.w->document().coloursInForce()[slot]));
 
-    const StripColours before = f.w->state().StripColours;
+    const StripColours before = f.w->document().coloursInForce();
     const QColor chosen(200, 30, 120);
     f.script.colours << chosen;
     click(child<QPushButton>(*f.w, button));
 
     QCOMPARE(f.script.ofKind("colour").size(), 1);
-    QCOMPARE(f.w->state().StripColours[slot], fromQColor(chosen));
+    QCOMPARE(f.w->document().coloursInForce()[slot], fromQColor(chosen));
     QCOMPARE(child<ColourSwatch>(*f.w, swatch)->colour(), fromQColor(chosen));
     for (int other = 0; other < ColourSlotCount; ++other)
         if (other != slot)
-            QCOMPARE(f.w->state().StripColours[other], before[other]);
+            QCOMPARE(f.w->document().coloursInForce()[other], before[other]);
     // Redrawn at once in the new colour.
     QCOMPARE(f.at(probe), chosen.rgb());
     QVERIFY(f.showsCurrentStrip());
@@ -285,7 +283,7 @@ void TestAppearance::colourDialogOpensOnLastConfirmed() {
         opened << asked.initial.value<QColor>();
     QCOMPARE(opened, (QList<QColor>{Qt::black, Qt::black, red, red, blue}));
     // Not preset to the slot: the background stays as it was although its dialog showed red.
-    QCOMPARE(f.w->state().StripColours[Background], kDefaultStripColours[Background]);
+    QCOMPARE(f.w->document().coloursInForce()[Background], kDefaultStripColours[Background]);
 }
 
 void TestAppearance::cancelledDialogs_data() {
@@ -340,17 +338,14 @@ void TestAppearance::fontCommand() {
 
     QCOMPARE(control<StaticText>(*f.w, "sttNomPolice")->text(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(control<StaticText>(*f.w, "sttTaillePolice")->text(), QStringLiteral("14"));
-    QCOMPARE(f.w->state().LabelFontName, QStringLiteral("DejaVu Serif"));
-    QCOMPARE(f.w->state().LabelFontSize, 14);
-    QVERIFY(f.w->state().LabelFontBold);
-    QVERIFY(f.w->state().LabelFontItalic);
-    const QFont held = control<QLabel>(*f.w, "sttPolice")->font();
-    QCOMPARE(held.family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(held.pointSize(), 14);
-    QVERIFY(held.bold());
-    QVERIFY(held.italic());
-    QVERIFY(!held.underline());
-    QVERIFY(!held.strikeOut());
+    QCOMPARE(f.w->document().labelFont().name, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(f.w->document().labelFont().size, 14);
+    QVERIFY(f.w->document().labelFont().bold);
+    QVERIFY(f.w->document().labelFont().italic);
+    // What the file saves: bold and italic, nothing of the other effects.
+    const TurretFileContent saved = f.w->document().content();
+    QCOMPARE(saved.fontName, QStringLiteral("DejaVu Serif"));
+    QVERIFY(saved.bold && saved.italic);
 
     // The labels are redrawn in the new font at once.
     QVERIFY(f.picture() != before);
@@ -361,10 +356,8 @@ void TestAppearance::fontCommand() {
     regular.setPointSize(10);
     f.script.fonts << regular;
     click(control<QPushButton>(*f.w, "btnChoixPolice"));
-    QVERIFY(!f.w->state().LabelFontBold);
-    QVERIFY(!f.w->state().LabelFontItalic);
-    QVERIFY(!control<QLabel>(*f.w, "sttPolice")->font().bold());
-    QVERIFY(!control<QLabel>(*f.w, "sttPolice")->font().italic());
+    QVERIFY(!f.w->document().labelFont().bold);
+    QVERIFY(!f.w->document().labelFont().italic);
 }
 
 void TestAppearance::fontDialogPreset() {
@@ -383,7 +376,7 @@ void TestAppearance::fontDialogPreset() {
     // A bold italic label font read from a file shows in the displays but does not preset the style.
     f.script.files << QStringLiteral(KORVANE_TEST_DATA "/reference.clc");
     control<QAction>(*f.w, "mnuOuvrir")->trigger();
-    QVERIFY(f.w->state().LabelFontBold);
+    QVERIFY(f.w->document().labelFont().bold);
     click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("Arial"));
     QCOMPARE(lastPreset().pointSize(), 22);
@@ -408,14 +401,14 @@ void TestAppearance::fontDialogPreset() {
     f.script.files << regularFile;
     control<QAction>(*f.w, "mnuOuvrir")->trigger();
     QVERIFY(f.script.errors().isEmpty());
-    QVERIFY(!f.w->state().LabelFontBold);
+    QVERIFY(!f.w->document().labelFont().bold);
     click(control<QPushButton>(*f.w, "btnChoixPolice"));
     QCOMPARE(lastPreset().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(lastPreset().pointSize(), 11);
     QVERIFY(lastPreset().bold());
     QVERIFY(lastPreset().italic());
     // The cancelled dialog left the file's regular font in force.
-    QVERIFY(!f.w->state().LabelFontBold);
+    QVERIFY(!f.w->document().labelFont().bold);
 }
 
 // ---- Separator lines ----
@@ -457,8 +450,8 @@ void TestAppearance::separatorLines() {
     for (const QString& name : clicks)
         click(child<QAbstractButton>(*f.w, name));
 
-    const QRgb line = rgb(f.w->state().StripColours[HorizontalLine]);
-    const QRgb background = rgb(f.w->state().StripColours[Background]);
+    const QRgb line = rgb(f.w->document().coloursInForce()[HorizontalLine]);
+    const QRgb background = rgb(f.w->document().coloursInForce()[Background]);
     QCOMPARE(f.at(500, y), shown ? line : background);
     QVERIFY(f.showsCurrentStrip());
 }
@@ -515,10 +508,10 @@ void TestAppearance::spinners() {
     QVERIFY(f.showsCurrentStrip());
     const QImage strip = f.picture();
     if (vertical) {
-        QCOMPARE(strip.pixel(kZeroLineX, 60), rgb(f.w->state().StripColours[VerticalLine]));
+        QCOMPARE(strip.pixel(kZeroLineX, 60), rgb(f.w->document().coloursInForce()[VerticalLine]));
         QCOMPARE(runAcross(strip, kZeroLineX, 60, Qt::Vertical), expected);
     } else {
-        QCOMPARE(strip.pixel(500, kTwoRowLineY), rgb(f.w->state().StripColours[HorizontalLine]));
+        QCOMPARE(strip.pixel(500, kTwoRowLineY), rgb(f.w->document().coloursInForce()[HorizontalLine]));
         QCOMPARE(runAcross(strip, 500, kTwoRowLineY, Qt::Horizontal), expected);
     }
 }
@@ -568,7 +561,7 @@ void TestAppearance::diameterGuard() {
     } else if (command == QLatin1String("chkAffichageLigne")) {
         QCOMPARE(control<QCheckBox>(*f.w, "chkAffichageLigne")->isChecked(), !linesShown);
     } else if (command == QLatin1String("btnCoulFond")) {
-        QCOMPARE(f.w->state().StripColours[Background], fromQColor(QColor(0, 128, 255)));
+        QCOMPARE(f.w->document().coloursInForce()[Background], fromQColor(QColor(0, 128, 255)));
     }
 
     // A redraw puts the default diameter into the blank field.
@@ -756,8 +749,8 @@ void TestAppearance::surveyFrame() {
     QCOMPARE(tickCount, clicks.toInt() + 1);
 
     // The "0 clic" line shows between the click numbers and the tick tops, where no tick covers it.
-    const QRgb line = rgb(f.w->state().StripColours[VerticalLine]);
-    const QRgb background = rgb(f.w->state().StripColours[Background]);
+    const QRgb line = rgb(f.w->document().coloursInForce()[VerticalLine]);
+    const QRgb background = rgb(f.w->document().coloursInForce()[Background]);
     QCOMPARE(frame.pixel(zeroLine, 14), line);
     QCOMPARE(frame.pixel(zeroLine - 1, 14), background);
     QCOMPARE(frame.pixel(zeroLine + 1, 14), background);
@@ -776,7 +769,7 @@ void TestAppearance::verticalLineSwatch() {
     AppearanceWindow f;
     // The activation paints it from the colour in force.
     QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneVertical")->colour(),
-             f.w->state().StripColours[VerticalLine]);
+             f.w->document().coloursInForce()[VerticalLine]);
 
     // A file's colours reach the swatches; the drawing repaints the first five from the colours in
     // force but leaves the sixth showing the file's colour.
@@ -787,7 +780,7 @@ void TestAppearance::verticalLineSwatch() {
     control<QAction>(*f.w, "mnuOuvrir")->trigger();
     click(control<QPushButton>(*f.w, "btnMAJBandeEtalonnage"));
     QVERIFY(f.script.errors().isEmpty());
-    QCOMPARE(f.w->state().StripColours, kDefaultStripColours);
+    QCOMPARE(f.w->document().coloursInForce(), kDefaultStripColours);
     QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulFond")->colour(), kDefaultStripColours[Background]);
     QCOMPARE(control<ColourSwatch>(*f.w, "shpCoulLigneHorizontale")->colour(),
              kDefaultStripColours[HorizontalLine]);

@@ -51,8 +51,8 @@ void TestDocumentState::startsEmpty() {
     QVERIFY(!control<QRadioButton>(w, "rdoDeGaucheADroite")->isChecked());
     QVERIFY(control<QCheckBox>(w, "chkAffichageLigne")->isChecked());
     // The label font New would give, shown in its fields from the start.
-    QCOMPARE(w.state().LabelFontName, QStringLiteral("Arial"));
-    QCOMPARE(w.state().LabelFontSize, 22);
+    QCOMPARE(w.document().labelFont().name, QStringLiteral("Arial"));
+    QCOMPARE(w.document().labelFont().size, 22);
     QCOMPARE(control<StaticText>(w, "sttNomPolice")->text(), QStringLiteral("Arial"));
     QCOMPARE(control<StaticText>(w, "sttTaillePolice")->text(), QStringLiteral("22"));
     QCOMPARE(control<StripImage>(w, "imaFull")->width(), 977);

@@ -45,8 +45,8 @@ struct Seen {
           leftward(control<QRadioButton>(w, "rdoDeDroiteAGauche")->isChecked()),
           status(control<StaticText>(w, "sttFichier")->text()), currentFile(w.document().currentFilePath()),
           printEnabled(control<QPushButton>(w, "btnImprimer")->isEnabled()),
-          strip(control<StripImage>(w, "imaFull")->picture()), fontName(w.state().LabelFontName),
-          fontSize(w.state().LabelFontSize) {
+          strip(control<StripImage>(w, "imaFull")->picture()), fontName(w.document().labelFont().name),
+          fontSize(w.document().labelFont().size) {
         for (const ColourSwatch* s :
              {control<ColourSwatch>(w, "shpCoulFond"), control<ColourSwatch>(w, "shpCoulHaut"),
               control<ColourSwatch>(w, "shpCoulMilieu"), control<ColourSwatch>(w, "shpCoulBas"),
@@ -160,8 +160,8 @@ void TestFileCommands::newCommand() {
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 10; ++c)
             QVERIFY(control<ClickTable>(w, "SG")->cell(c, r).isEmpty());
-    QCOMPARE(w.state().LabelFontName, u"Arial"_s);
-    QCOMPARE(w.state().LabelFontSize, 22);
+    QCOMPARE(w.document().labelFont().name, u"Arial"_s);
+    QCOMPARE(w.document().labelFont().size, 22);
     // New draws nothing itself; unticking the survey frame redraws the strip.
     QCOMPARE(control<StripImage>(w, "imaFull")->picture().isNull(), !frameShown);
 }
@@ -195,7 +195,7 @@ void TestFileCommands::openChosen() {
     QCOMPARE(control<ClickTable>(w, "SG")->colCount(), 3);
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"100"_s);
     QCOMPARE(control<ClickTable>(w, "SG")->cell(2, 1), u"150"_s);
-    QVERIFY(w.state().LabelFontBold && w.state().LabelFontItalic);
+    QVERIFY(w.document().labelFont().bold && w.document().labelFont().italic);
     QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
     QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());
     QCOMPARE(readBytes(file), fixture(u"reference.clc"_s));
@@ -510,10 +510,10 @@ void TestFileCommands::savedFileReadsBack() {
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c)
             QCOMPARE(control<ClickTable>(w, "SG")->cell(c, r), rows[r - 1][c - 1]);
-    QCOMPARE(w.state().LabelFontName, u"Trébuchet MS"_s);
-    QCOMPARE(w.state().LabelFontSize, 12);
-    QVERIFY(!w.state().LabelFontBold);
-    QVERIFY(w.state().LabelFontItalic);
+    QCOMPARE(w.document().labelFont().name, u"Trébuchet MS"_s);
+    QCOMPARE(w.document().labelFont().size, 12);
+    QVERIFY(!w.document().labelFont().bold);
+    QVERIFY(w.document().labelFont().italic);
     QCOMPARE(w.document().currentFilePath(), file);
     QCOMPARE(control<StaticText>(w, "sttFichier")->text(), u"aller-retour.clc"_s);
     QVERIFY(!control<QCheckBox>(w, "chkTrameManuelle")->isChecked());

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 #include "base/Failure.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "help/RtfReader.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"

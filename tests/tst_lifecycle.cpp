@@ -259,8 +259,8 @@ void TestLifecycle::restartReloadsLastFile() {
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 1), u"100"_s);
     QCOMPARE(control<ClickTable>(w, "SG")->cell(2, 1), u"150"_s);
     QCOMPARE(control<ClickTable>(w, "SG")->cell(1, 2), QString());
-    QCOMPARE(w.state().LabelFontName, u"Arial"_s);
-    QCOMPARE(w.state().LabelFontSize, 22);
+    QCOMPARE(w.document().labelFont().name, u"Arial"_s);
+    QCOMPARE(w.document().labelFont().size, 22);
     // Drawn at once, in the strip's proportions.
     QVERIFY(!control<StripImage>(w, "imaFull")->picture().isNull());
     QCOMPARE(control<StripImage>(w, "imaFull")->picture().width(), 977);

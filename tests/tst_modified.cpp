@@ -97,12 +97,12 @@ void TestModified::documentTracksChanges_data() {
     QTest::newRow("the distances mirrored") << std::function([](StripDocument& d) { d.mirrorDistanceRows(); }) << true;
     QTest::newRow("a swatch") << std::function([](StripDocument& d) { d.setSwatch(TopRow, 0x123456); }) << true;
     QTest::newRow("the same swatch") << std::function([](StripDocument& d) { d.setSwatch(TopRow, d.swatch(TopRow)); }) << false;
-    QTest::newRow("the label font") << std::function([](StripDocument& d) { d.markModified(); }) << true;
-    QTest::newRow("the rule redrawing") << std::function([](StripDocument& d) { d.applyParameters(kDefaultStripColours); }) << false;
+    QTest::newRow("the label font") << std::function([](StripDocument& d) { d.setLabelFont({u"DejaVu Serif"_s, 14, true, false}); }) << true;
+    QTest::newRow("the rule redrawing") << std::function([](StripDocument& d) { d.applyParameters(); }) << false;
     QTest::newRow("the rule filling a blank") << std::function([](StripDocument& d) {
         d.setText(StripParameter::Diameter, QString());
         d.markUnmodified();
-        d.applyParameters(kDefaultStripColours);
+        d.applyParameters();
     }) << true;
 }
 
@@ -114,7 +114,7 @@ void TestModified::documentTracksChanges() {
     doc.setText(StripParameter::Width, u"20"_s);
     doc.setText(StripParameter::Clicks, u"4"_s);
     doc.setColumnCount(5);
-    doc.applyParameters(kDefaultStripColours);
+    doc.applyParameters();
     doc.setCell(1, 1, u"50"_s);
     QVERIFY(doc.modified());
     doc.markUnmodified(); // as a load or a save leaves it

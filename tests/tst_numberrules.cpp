@@ -1,7 +1,7 @@
 // The number rules: integer and decimal parsing, NormaliseDecimal, the number text, the error
 // report's full stop, under a "." and a "," locale.
 #include "base/Failure.h"
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 #include "base/NumberRules.h"
 #include "UnderLocale.h"
 

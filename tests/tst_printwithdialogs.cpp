@@ -2,7 +2,7 @@
 #include "PrintOutput.h"
 #include "ScriptedDialogs.h"
 #include "base/Failure.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "print/ImagePrinting.h"
 #include "print/TablePrintout.h"
 

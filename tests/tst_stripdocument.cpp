@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 #include "document/StripDocument.h"
+#include "render/DocumentScene.h"
 
 #include <QtTest>
 #include <numbers>
@@ -39,7 +40,7 @@ struct Document {
     RecordingView view;
     Document(const QString& diameter, const QString& width, const QString& clicks) {
         view.doc = &doc;
-        doc.setView(&view);
+        doc.addView(&view);
         doc.setText(StripParameter::Diameter, diameter);
         doc.setText(StripParameter::Width, width);
         doc.setText(StripParameter::Clicks, clicks);
@@ -96,7 +97,7 @@ void TestStripDocument::rule() {
     QFETCH(int, height);
     QFETCH(QString, clicksAfter);
     Document d(diameter, width, clicks);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     QCOMPARE(d.view.told, told);
     const StripGeometry& g = d.doc.geometry();
     QCOMPARE(g.clicksPerTurn, clicksPerTurn);
@@ -112,10 +113,10 @@ void TestStripDocument::rule() {
 // A failure ends the rule at its step: what it had set before stays set, nothing after is.
 void TestStripDocument::failureKeepsEarlierSteps() {
     Document d(u"30"_s, u"20"_s, u"40"_s);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     d.doc.setText(StripParameter::Clicks, u"50"_s);
     d.doc.setText(StripParameter::Diameter, u"abc"_s);
-    QCOMPARE(failureOf([&] { d.doc.applyParameters(kDefaultStripColours); }),
+    QCOMPARE(failureOf([&] { d.doc.applyParameters(); }),
              u"'abc' n'est pas une valeur en virgule flottante correcte"_s);
     QCOMPARE(d.doc.clicksPerTurn(), 50);
     QCOMPARE(d.doc.cell(1, 0), u"0"_s);
@@ -124,7 +125,7 @@ void TestStripDocument::failureKeepsEarlierSteps() {
 
     d.doc.setText(StripParameter::Diameter, u"30"_s);
     d.doc.setText(StripParameter::Width, u"20000"_s);
-    QVERIFY(failureOf([&] { d.doc.applyParameters(kDefaultStripColours); }).startsWith(u"La bande demandée"_s));
+    QVERIFY(failureOf([&] { d.doc.applyParameters(); }).startsWith(u"La bande demandée"_s));
     QCOMPARE(d.doc.geometry().pixelsPerClick, 18.74); // set before the height is refused
     QCOMPARE(d.doc.geometry().pictureHeight, 202);
 }
@@ -149,7 +150,7 @@ void TestStripDocument::sameRuleForTextsAlone() {
     QFETCH(QString, width);
     QFETCH(QString, clicks);
     Document d(NumberRules::trimBlanks(diameter), NumberRules::trimBlanks(width), NumberRules::trimBlanks(clicks));
-    const QString inDocument = failureOf([&] { d.doc.applyParameters(kDefaultStripColours); });
+    const QString inDocument = failureOf([&] { d.doc.applyParameters(); });
     StripGeometry alone;
     const QString forTexts = failureOf([&] { alone = StripDocument::geometryFor(diameter, width, clicks); });
     QCOMPARE(forTexts, inDocument);
@@ -166,16 +167,15 @@ void TestStripDocument::sameRuleForTextsAlone() {
 
 void TestStripDocument::numberingAndMirror() {
     Document d(u"30"_s, u"20"_s, u"4"_s);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     QStringList numbers;
     for (int c = 1; c <= 4; ++c)
         numbers << d.doc.cell(c, 0);
     QCOMPARE(numbers, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
     d.doc.setCell(1, 1, u"100"_s); // click 0
     d.doc.setCell(2, 3, u"150"_s); // click 1
-    d.doc.setDirection(MarkingDirection::Leftward);
-    d.doc.mirrorDistanceRows();
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.setDirection(MarkingDirection::Leftward); // mirrors the distances
+    d.doc.applyParameters();
     numbers.clear();
     for (int c = 1; c <= 4; ++c)
         numbers << d.doc.cell(c, 0);
@@ -188,14 +188,14 @@ void TestStripDocument::numberingAndMirror() {
 
 void TestStripDocument::sceneAndContent() {
     Document d(u"30"_s, u"20"_s, u"3"_s);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     d.doc.setCell(2, 2, u"250"_s);
     d.doc.setSwatch(MiddleRow, 0x00112233);
-    StripAppearance a;
-    a.coloursInForce[Background] = 0x00010203;
-    a.labelFontName = u"Arial"_s;
-    a.labelFontSize = 22;
-    const StripScene scene = d.doc.scene(MarkingDirection::Rightward, a);
+    StripColours inForce = kDefaultStripColours;
+    inForce[Background] = 0x00010203;
+    d.doc.setColoursInForce(inForce);
+    const StripAppearance a;
+    const StripScene scene = sceneOf(d.doc, MarkingDirection::Rightward, a);
     QCOMPARE(scene.height, 202);
     QCOMPARE(scene.clicks, 3);
     QCOMPARE(scene.rows[1], (QStringList{QString(), u"250"_s, QString()}));
@@ -203,7 +203,7 @@ void TestStripDocument::sceneAndContent() {
     QCOMPARE(scene.colours[MiddleRow], 0x00112233);
 
     // What is saved reads back to the same document.
-    const TurretFileContent saved = d.doc.content(a);
+    const TurretFileContent saved = d.doc.content();
     const TurretFileContent read = parseTurretFile(serializeTurretFile(saved));
     QCOMPARE(read.rows[1], saved.rows[1]);
     QCOMPARE(read.diameter, u"30"_s);
@@ -211,7 +211,7 @@ void TestStripDocument::sceneAndContent() {
     QCOMPARE(read.fontSize, 22);
     // A clicks text that is no integer can't make a readable file.
     d.doc.setText(StripParameter::Clicks, u"3.5"_s);
-    QCOMPARE(failureOf([&] { d.doc.content(a); }), u"'3.5' n'est pas une valeur entière correcte"_s);
+    QCOMPARE(failureOf([&] { d.doc.content(); }), u"'3.5' n'est pas une valeur entière correcte"_s);
 }
 
 // The column that holds `click` in the table as the document numbers it.
@@ -253,7 +253,7 @@ void TestStripDocument::distancesKeepTheirClicks() {
 
     Document d(u"52,7"_s, u"20"_s, u"100"_s);
     d.doc.setDirection(leftward ? MarkingDirection::Leftward : MarkingDirection::Rightward);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     const QMap<int, QString> given{{60, u"450"_s}, {30, u"300"_s}, {0, u"100"_s}};
     for (auto it = given.begin(); it != given.end(); ++it)
         d.doc.setCell(columnOfClick(d.doc, it.key()), 1, it.value());
@@ -261,7 +261,7 @@ void TestStripDocument::distancesKeepTheirClicks() {
 
     d.view.keepNewCount = keepNewCount;
     d.doc.setText(StripParameter::Clicks, clicks);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
 
     QCOMPARE(d.view.questions.size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
@@ -281,7 +281,7 @@ void TestStripDocument::distancesKeepTheirClicks() {
 
     // Back to 100 clicks: what was kept is still at its click.
     d.doc.setText(StripParameter::Clicks, u"100"_s);
-    d.doc.applyParameters(kDefaultStripColours);
+    d.doc.applyParameters();
     for (int click : kept)
         QCOMPARE(d.doc.cell(columnOfClick(d.doc, click), 1), given.value(click));
 }

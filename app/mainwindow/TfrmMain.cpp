@@ -1,3 +1,6 @@
+// The main window's layout and menus, the wiring of each control to its reaction, setting
+// controls from code, the status line and its modified mark, setting the document aside, and
+// turret files handed over or dropped.
 #include "app/mainwindow/TfrmMain.h"
 
 #include "app/FileHandOver.h"
@@ -7,7 +10,7 @@
 #include "document/TurretFile.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 #include "gui/ScreenFit.h"
 #include "help/TfrmAbout.h"
 #include "help/TfrmAide.h"
@@ -81,10 +84,12 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     buildMenu();
     // 1024 x 768 at least, unless the screen is smaller: the panels then scroll.
     ScreenFit::fit(this, QSize(1024, 768), ScreenFit::Sizing::Minimum);
-    m_doc.setView(this);
+    m_doc.addView(this);
     m_doc.setColumnCount(74);
+    // The layout is where the document starts from: nothing to save, nothing to undo.
+    m_doc.startFresh();
     // The label font in force from the start, shown in its fields.
-    setLabelFont(m_state.LabelFontName, m_state.LabelFontSize, m_state.LabelFontBold, m_state.LabelFontItalic);
+    showLabelFont(m_doc.labelFont());
     connectReactions();
     // The session ending asks, as quitting does, whether a modified document is to be saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
@@ -94,6 +99,11 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
 
 TfrmMain::~TfrmMain() {
     guarded([this] { FormDestroy(); });
+    // The controls outlive the document while the window comes apart: what they signal then
+    // (a field losing the keyboard, a cell editor closing) reaches nothing.
+    for (QObject* control : std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, SG})
+        QObject::disconnect(control, nullptr, this, nullptr);
+    m_doc.removeView(this);
 }
 
 void TfrmMain::setSecondaryWindows(TfrmAbout* about, TfrmAide* aide, TfrmCalibration* calibration) {
@@ -342,15 +352,11 @@ void TfrmMain::buildLayout() {
     status->addWidget(chkTrameManuelle);
     status->addStretch();
     status->addWidget(btnImprimer);
-
-    sttPolice = named(new QLabel(central), "sttPolice");
-    sttPolice->hide();
-    sttPolice->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 }
 
 void TfrmMain::buildMenu() {
-    // Mnemonics: Alt+F opens "Fichier" and Alt+N "Info" (Alt+I and Alt+M are the window's two
-    // buttons); each entry has its own letter inside its menu.
+    // Mnemonics: Alt+F opens "Fichier", Alt+D "Édition" and Alt+N "Info" (Alt+I and Alt+M are the
+    // window's two buttons); each entry has its own letter inside its menu.
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
     QMenu* fichier = bar->addMenu(QStringLiteral("&Fichier"));
@@ -381,6 +387,16 @@ void TfrmMain::buildMenu() {
     fichier->addSeparator();
     mnuQuitter = add(fichier, "mnuQuitter", QStringLiteral("&Quitter le programme"),
                      QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Undo and redo of the document's edits, named after the step. While a field or a cell
+    // editor has the keyboard, its own Ctrl+Z undoes its text: a line edit takes these keys
+    // before the window's shortcuts.
+    QMenu* edition = bar->addMenu(QStringLiteral("É&dition"));
+    edition->setObjectName(QStringLiteral("mnuEdition"));
+    mnuAnnuler = add(edition, "mnuAnnuler", QStringLiteral("&Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRetablir = add(edition, "mnuRetablir", QStringLiteral("&Rétablir"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuRetablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuAnnuler->setEnabled(false);
+    mnuRetablir->setEnabled(false);
     QMenu* info = bar->addMenu(QStringLiteral("I&nfo"));
     info->setObjectName(QStringLiteral("mnuInfo"));
     mnuAide = add(info, "mnuAide", QStringLiteral("&Aide..."), QKeySequence(Qt::Key_F1));
@@ -397,6 +413,8 @@ void TfrmMain::connectReactions() {
         {mnuSauvegarder, &TfrmMain::mnuSauvegarderClick},
         {mnuSauvegarderSous, &TfrmMain::mnuSauvegarderSousClick},
         {mnuQuitter, &TfrmMain::mnuQuitterClick},
+        {mnuAnnuler, &TfrmMain::mnuAnnulerClick},
+        {mnuRetablir, &TfrmMain::mnuRetablirClick},
         {mnuAide, &TfrmMain::mnuAideClick},
         {mnuAPropos, &TfrmMain::mnuAProposClick},
         {mnuPop, &TfrmMain::mnuPopClick},
@@ -470,9 +488,17 @@ void TfrmMain::connectReactions() {
     });
     // A cell changed from outside (typed, pasted, set through the accessibility interface): the
     // document takes it. The document's own changes reach the table with its signals blocked.
+    // What is typed into a cell is one step, made when the entry is finished: the editor closes
+    // or the keyboard leaves the cell. A change made without an editor is finished at once.
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         m_doc.setCellShown(item->column() + 1, item->row(), item->text());
+        if (!SG->editorOpen())
+            m_doc.finishCellEntry();
     });
+    connect(SG, &ClickTable::entryFinished, this, [this] { m_doc.finishCellEntry(); });
+    // Texts typed into a field are one step until the field is left.
+    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle})
+        connect(field, &QLineEdit::editingFinished, this, [this] { m_doc.endTyping(); });
 }
 
 // ---- Setting controls from code ----
@@ -523,26 +549,9 @@ QString TfrmMain::statusNoFile() const {
 
 // ---- The one writer of each value that shows in several places ----
 
-void TfrmMain::setLabelFont(const QString& name, int32_t size, bool bold, bool italic) {
-    // The label font is saved in the turret file: changing it modifies the document.
-    if (name != m_state.LabelFontName || size != m_state.LabelFontSize || bold != m_state.LabelFontBold ||
-        italic != m_state.LabelFontItalic)
-        m_doc.markModified();
-    m_state.LabelFontName = name;
-    m_state.LabelFontSize = size;
-    m_state.LabelFontBold = bold;
-    m_state.LabelFontItalic = italic;
-    sttNomPolice->setText(name);
-    sttTaillePolice->setText(QString::number(size));
-    QFont holder = sttPolice->font();
-    holder.setFamily(name);
-    if (size > 0)
-        holder.setPointSize(size);
-    holder.setBold(bold);
-    holder.setItalic(italic);
-    holder.setUnderline(false);
-    holder.setStrikeOut(false);
-    sttPolice->setFont(holder);
+void TfrmMain::showLabelFont(const LabelFont& font) {
+    sttNomPolice->setText(font.name);
+    sttTaillePolice->setText(QString::number(font.size));
 }
 
 void TfrmMain::setPrintEnabled(bool enabled) {
@@ -607,245 +616,6 @@ void TfrmMain::commitSessionData(QSessionManager& manager) {
         m_leaving = true;
     else
         manager.cancel();
-}
-
-// ---- Lifecycle ----
-
-QString TfrmMain::ReadVersionInfo() const {
-#if defined(KORVANE_VERSION_MAJOR) && defined(KORVANE_VERSION_MINOR)
-    return QStringLiteral("%1.%2").arg(KORVANE_VERSION_MAJOR).arg(KORVANE_VERSION_MINOR);
-#else
-    throw Failure(QStringLiteral("Les informations de version ne sont pas incluses"));
-#endif
-}
-
-void TfrmMain::FormCreate() {
-    // AppDir was set by the program entry: the executable's folder for the program, a temporary
-    // folder for tests.
-    m_state.AppVersion = ReadVersionInfo();
-    setWindowTitle(
-        QStringLiteral("Programme dédié à la réalisation de bande d'étalonnage de tourelle de hausse  -  "
-                       "version ") +
-        m_state.AppVersion);
-    PrepareSettingsFile(m_state.SettingsDir);
-
-    LoadedSettings loaded;
-    std::optional<Failure> failure;
-    try {
-        LoadSettings(m_state.SettingsDir, loaded);
-    } catch (const Failure& f) {
-        failure = f;
-    }
-    // Each key read takes effect in file order; the keys after a failing one stay as they were.
-    if (loaded.top)
-        move(pos().x(), *loaded.top);
-    if (loaded.left)
-        move(*loaded.left, pos().y());
-    if (loaded.height)
-        resize(width(), std::max(*loaded.height, minimumHeight()));
-    if (loaded.width)
-        resize(std::max(*loaded.width, minimumWidth()), height());
-    for (int i = 0; i < ColourSlotCount; ++i) {
-        if (loaded.colours[i])
-            m_state.StripColours[i] = *loaded.colours[i];
-    }
-    if (loaded.oneSeparatorLine)
-        selectRadio(*loaded.oneSeparatorLine ? rdo1_ligne : rdo2_lignes);
-    if (loaded.horizontalLineWidth)
-        m_state.HorizontalLineWidth = *loaded.horizontalLineWidth;
-    if (loaded.verticalLineWidth)
-        m_state.VerticalLineWidth = *loaded.verticalLineWidth;
-    if (loaded.lastFile)
-        setCurrentFile(*loaded.lastFile, false); // shown by the activation
-    m_state.Calibration.set({loaded.calibrationCoefficient, loaded.calibrationCoefficientText,
-                             loaded.lastFullCalibrationText, loaded.calibrationCircumference,
-                             loaded.calibrationCircumferenceText, loaded.calibrationPrinter,
-                             loaded.printerCalibrations});
-    // The widths read show from now on, whatever the activation does later.
-    if (loaded.horizontalLineWidth)
-        showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
-    if (loaded.verticalLineWidth)
-        showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
-    // What the settings hold now: at exit, a key that could not be read and has not been changed
-    // since keeps the bytes stored for it.
-    m_settingsLoaded = loaded;
-    m_settingsAtStart = settingsNow();
-    // The swatches show the colours in force until a document gives its own.
-    for (int i = 0; i < ColourSlotCount; ++i)
-        m_doc.setSwatch(ColourSlot(i), m_state.StripColours[i]);
-    m_doc.markUnmodified();
-    if (failure)
-        throw *failure;
-}
-
-bool TfrmMain::event(QEvent* e) {
-    const bool result = QMainWindow::event(e);
-    // The activation sequence runs once, when the window first becomes active after start. Coming
-    // back from the help window must not reload the file over the user's unsaved work. It runs
-    // after the activation event has been handled, so that its input boxes open over a window that
-    // is already shown.
-    if (e->type() == QEvent::WindowActivate && !m_activated) {
-        m_activated = true;
-        QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
-    }
-    return result;
-}
-
-void TfrmMain::FormActivate() {
-    m_activated = true;
-    // The document the activation gives, from the last file or the input boxes, is the one of
-    // record: unmodified, whatever step it ends on.
-    struct Unmodified {
-        StripDocument& doc;
-        ~Unmodified() { doc.markUnmodified(); }
-    } unmodified{m_doc};
-    selectRadio(rdoDeDroiteAGauche);
-    m_doc.setLegacyFormatLoaded(false);
-
-    bool fileLoaded = false;
-    if (!m_doc.currentFilePath().isEmpty()) {
-        m_doc.emptyDistanceRows();
-        try {
-            ReadTurretFile(m_doc.currentFilePath());
-            fileLoaded = true;
-        } catch (const Failure& failure) {
-            // The last file can't be read: say so and start as without a last file. The path stays
-            // stored, so that a later start tries it again.
-            showErrorReport(this, failure.message());
-        }
-        if (fileLoaded) {
-            RedrawStrip();
-        }
-    }
-
-    if (m_doc.text(StripParameter::Diameter).isEmpty() || m_doc.text(StripParameter::Width).isEmpty() ||
-        m_doc.text(StripParameter::Clicks).isEmpty()) {
-        struct Ask {
-            StripParameter parameter;
-            QString title;
-            QString prompt;
-        };
-        const Ask asks[] = {
-            {StripParameter::Diameter, QStringLiteral("Diamètre"),
-             QStringLiteral("Quel est le diamètre de la tourelle en mm (valeur entière ou décimale) : ")},
-            {StripParameter::Width, QStringLiteral("Largeur"),
-             QStringLiteral("Quelle est la largeur de la bande en mm (valeur entière ou décimale) : ")},
-            {StripParameter::Clicks, QStringLiteral("Clic"),
-             QStringLiteral("Quel est le nombre de clics pour un tour de tourelle (valeur entière) : ")},
-        };
-        // While the questions are up, the status says that no file is open; the answers are the
-        // document of record, not changes to it.
-        m_doc.markUnmodified();
-        showNoFileStatus();
-        for (const Ask& ask : asks) {
-            setField(fieldOf(ask.parameter), dialogs().inputBox(this, ask.title, ask.prompt, QString()));
-            m_doc.markUnmodified();
-        }
-        for (const Ask& ask : asks)
-            setField(fieldOf(ask.parameter), NumberRules::trimBlanks(m_doc.text(ask.parameter)));
-    }
-
-    SG->setCell(0, 0, QStringLiteral("Clic"));
-    for (int r = 1; r <= 3; ++r)
-        SG->setCell(0, r, QStringLiteral("Distance"));
-    const int32_t clicks = NumberRules::parseInteger(m_doc.text(StripParameter::Clicks));
-    checkClicksPerTurn(clicks);
-    m_doc.setColumnCount(clicks + 1);
-    ApplyStripParameters();
-
-    if (fileLoaded) {
-        showFileStatus();
-        if (m_doc.legacyFormatLoaded()) {
-            WriteTurretFile(m_doc.currentFilePath());
-            m_doc.setLegacyFormatLoaded(false);
-        }
-    } else {
-        showNoFileStatus();
-    }
-    btnMAJBandeEtalonnage->setFocus();
-
-    setTicked(chkAffichageLigne, readSeparatorLinesSetting(m_state.SettingsDir) == QLatin1String("1"));
-    // The widths, when the settings gave them (a width that could not be read shows nothing
-    // rather than a made-up value).
-    if (m_lineWidthShown[0])
-        showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
-    if (m_lineWidthShown[1])
-        showLineWidth(sttEpaisseurLigneVerticale, UpDownLigneVerticale0clic, m_state.VerticalLineWidth);
-    m_doc.setSwatch(VerticalLine, m_state.StripColours[VerticalLine]);
-}
-
-SettingsToSave TfrmMain::settingsNow() const {
-    SettingsToSave s;
-    // The normal bounds, maximised or not; the position is the frame's: the normal client
-    // position less the frame's offset.
-    const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const QPoint frameOffset = geometry().topLeft() - pos();
-    s.top = bounds.top() - frameOffset.y();
-    s.left = bounds.left() - frameOffset.x();
-    s.height = bounds.height();
-    s.width = bounds.width();
-    for (int i = 0; i < ColourSlotCount; ++i)
-        s.colours[i] = m_state.StripColours[i];
-    s.separatorLinesShown = chkAffichageLigne->isChecked();
-    s.oneSeparatorLine = rdo1_ligne->isChecked();
-    // The widths as shown: nothing for a width that could not be read and was not set since.
-    s.horizontalLineWidthText = m_lineWidthShown[0] ? QString::number(m_state.HorizontalLineWidth) : QString();
-    s.verticalLineWidthText = m_lineWidthShown[1] ? QString::number(m_state.VerticalLineWidth) : QString();
-    s.lastFile = m_doc.currentFilePath();
-    s.lastFullCalibrationText = m_state.Calibration.lastFullText();
-    s.calibrationCoefficientText = m_state.Calibration.coefficientText();
-    s.calibrationCircumferenceText = m_state.Calibration.circumferenceText();
-    s.calibrationPrinter = m_state.Calibration.printer();
-    s.printerCalibrations = m_state.Calibration.printerCalibrations();
-    return s;
-}
-
-void TfrmMain::FormDestroy() {
-    SaveSettings(m_state.SettingsDir, settingsToWriteAtExit(m_settingsLoaded, m_settingsAtStart, settingsNow()));
-}
-
-void TfrmMain::showLineWidth(StaticText* text, UpDown* upDown, int32_t width) {
-    m_lineWidthShown[text == sttEpaisseurLigneHorizontale ? 0 : 1] = true;
-    text->setText(QString::number(width));
-    upDown->setPosition(width); // the spinner keeps within its range
-}
-
-void TfrmMain::closeEvent(QCloseEvent* e) {
-    // Closing the main window ends the program, like the quit command, once a modified document
-    // is saved or given up; "Annuler" keeps the program running.
-    if (!m_leaving && !setAsideDocument()) {
-        e->ignore();
-        return;
-    }
-    m_leaving = true;
-    e->accept();
-    QApplication::quit();
-}
-
-void TfrmMain::mnuQuitterClick() {
-    close();
-}
-
-void TfrmMain::mnuCalibrerImpressionClick() {
-    // The strip geometry and the picture's height are brought up to date first; the strip is
-    // drawn even over a survey frame, whose box stays as it is.
-    RedrawStrip();
-    if (m_calibration)
-        m_calibration->showFor(markingDirection(), m_doc.geometry());
-}
-
-void TfrmMain::mnuAideClick() {
-    if (m_aide) {
-        m_aide->show();
-        m_aide->raise();
-        m_aide->activateWindow();
-    }
-}
-
-void TfrmMain::mnuAProposClick() {
-    if (m_about)
-        m_about->exec();
 }
 
 // ---- Files from outside the window: a later start of the program, a drop ----

@@ -4,7 +4,7 @@
 #include "app/Settings.h"
 #include "document/StripDocument.h"
 #include "gui/Controls.h"
-#include "render/StripRenderer.h"
+#include "render/DocumentScene.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -31,14 +31,16 @@ class TfrmAide;
 class TfrmCalibration;
 
 // The main window: a view of the turret document (StripDocument), which holds the parameter
-// texts, the direction, the click table, the swatches, the geometry and the current file; the
-// colours in force, the label font, the line widths and the calibration live in the ProgramState
-// it was handed. Its controls show them and hand the user's changes to the document; the window
-// reads no value back from a control that it could ask the document for. Its controls are
-// private; tests and accessibility tools find them by their object names.
+// texts, the direction, the click table, the swatches, the label font, the colours in force, the
+// geometry, the current file and the undo history; the line settings and the calibration live in
+// the ProgramState it was handed. Its controls hand the user's gestures to the document as its
+// named edits and show what the document tells them; the window reads no value back from a
+// control that it could ask the document for. Its controls are private; tests and accessibility
+// tools find them by their object names.
 //
-// Its files are in app/mainwindow/: lifecycle and layout, the document reactions, the file
-// commands, drawing and appearance commands, printing.
+// Its files are in app/mainwindow/: layout and the reactions' wiring, the lifecycle, the
+// document reactions with undo and redo, the file commands, drawing and appearance commands,
+// printing.
 class TfrmMain : public QMainWindow, private StripDocumentView {
     Q_OBJECT
 public:
@@ -79,7 +81,6 @@ public:
     // ---- Turret files and file commands (document/) ----
     void ReadTurretFile(const QString& path);
     void WriteTurretFile(const QString& path);
-    void ClearDocument();
     void mnuNouveauClick();
     void mnuOuvrirClick();
     // The steps of "Ouvrir..." once a file is chosen: reads it whole, checks that its strip can
@@ -87,6 +88,10 @@ public:
     void openTurretFile(const QString& path);
     void mnuSauvegarderClick();
     void mnuSauvegarderSousClick();
+
+    // ---- Undo and redo (the document's history) ----
+    void mnuAnnulerClick();
+    void mnuRetablirClick();
 
     // ---- Printing (print/) ----
     void btnImprimerClick();
@@ -183,7 +188,6 @@ private:
     StaticText* sttFichier = nullptr;
     QCheckBox* chkTrameManuelle = nullptr;
     QPushButton* btnImprimer = nullptr;
-    QLabel* sttPolice = nullptr; // hidden: holds the label font
     QMenu* popMenu = nullptr;    // the click table's pop-up menu
     QAction* mnuPop = nullptr;
 
@@ -194,12 +198,14 @@ private:
     QAction* mnuSauvegarder = nullptr;
     QAction* mnuSauvegarderSous = nullptr;
     QAction* mnuQuitter = nullptr;
+    QAction* mnuAnnuler = nullptr;
+    QAction* mnuRetablir = nullptr;
     QAction* mnuAide = nullptr;
     QAction* mnuAPropos = nullptr;
 
     // ---- The one writer of each value that shows in several places ----
-    // The label font: the shared variables, the font of sttPolice and the name and size texts.
-    void setLabelFont(const QString& name, int32_t size, bool bold, bool italic);
+    // The label font's name and size texts, as the document holds it.
+    void showLabelFont(const LabelFont& font);
     // Whether "&Imprimer la bande étalonnée..." can be pressed.
     void setPrintEnabled(bool enabled);
     // The current file: CurrentFilePath, and unless told otherwise sttFichier by the status rule
@@ -221,6 +227,10 @@ private:
     void columnCountChanged(int count) override;
     void swatchChanged(ColourSlot slot, ColourValue colour) override;
     void modifiedChanged(bool modified) override;
+    void documentReplaced() override;
+    void directionSet(MarkingDirection direction) override;
+    void labelFontChanged(const LabelFont& font) override;
+    void historyChanged() override;
     bool confirmDroppedDistances(const QString& question) override;
     ColourSwatch* swatchOf(ColourSlot slot) const;
     SettingsToSave settingsNow() const;
@@ -234,10 +244,12 @@ private:
     void guarded(const std::function<void()>& reaction);
     void fieldChanged(QLineEdit* field);
     void directionChanged();
-    void numberClickRow(int columns);
     void colourCommand(ColourSlot slot);
-    void applyTurretContent(const TurretFileContent& content);
-    TurretFileContent currentTurretContent() const;
+    // After an undo or a redo: the strip drawn again when the document can be drawn as it stands
+    // (the survey frame while its box is ticked), else no picture.
+    void showAfterHistoryMove();
+    // A turret file just read in the older layout is written back in the current one.
+    void rewriteLegacyFile();
     void reactionFor(QObject* control);
 
     ProgramState& m_state;

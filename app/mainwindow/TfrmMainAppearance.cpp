@@ -21,8 +21,9 @@ void TfrmMain::colourCommand(ColourSlot slot) {
     // The dialog opens on the colour last confirmed in it, not on the slot's colour.
     if (const std::optional<QColor> chosen = dialogs().chooseColour(this, m_lastDialogColour)) {
         m_lastDialogColour = *chosen;
-        m_state.StripColours[slot] = fromQColor(*chosen);
-        m_doc.setSwatch(slot, m_state.StripColours[slot]);
+        // One step: the colour in force and its swatch, and whatever the redraw sets.
+        const StripDocument::Step step(m_doc);
+        m_doc.setColour(slot, fromQColor(*chosen));
         RedrawStrip();
     }
     setTicked(chkTrameManuelle, false);
@@ -48,11 +49,11 @@ void TfrmMain::btnCoulleurLigneVerticaleClick() {
 }
 
 void TfrmMain::btnChoixPoliceClick() {
-    // Name and size come from the displays; the style is the one last confirmed in the dialog.
+    // Name and size are the label font's; the style is the one last confirmed in the dialog.
+    const LabelFont& current = m_doc.labelFont();
     QFont preset;
-    preset.setFamily(sttNomPolice->text().isEmpty() ? QStringLiteral("Arial") : sttNomPolice->text());
-    preset.setPointSize(
-        sttTaillePolice->text().isEmpty() ? 22 : NumberRules::parseInteger(sttTaillePolice->text()));
+    preset.setFamily(current.name.isEmpty() ? QStringLiteral("Arial") : current.name);
+    preset.setPointSize(current.size);
     preset.setBold(m_fontDialogBold);
     preset.setItalic(m_fontDialogItalic);
     if (const std::optional<QFont> chosen = dialogs().chooseFont(this, preset)) {
@@ -64,23 +65,27 @@ void TfrmMain::btnChoixPoliceClick() {
         font.setStrikeOut(false);
         m_fontDialogBold = font.bold();
         m_fontDialogItalic = font.italic();
-        setLabelFont(font.family(), size, font.bold(), font.italic());
+        const StripDocument::Step step(m_doc);
+        m_doc.setLabelFont({font.family(), size, font.bold(), font.italic()});
         RedrawStrip();
     }
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::chkAffichageLigneClick() {
+    m_state.SeparatorLinesShown = chkAffichageLigne->isChecked();
     RedrawStrip();
 }
 
 void TfrmMain::rdo1_ligneClick() {
+    m_state.SeparatorLineCount = 1;
     if (diameterGiven(m_doc))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::rdo2_lignesClick() {
+    m_state.SeparatorLineCount = 2;
     if (diameterGiven(m_doc))
         RedrawStrip();
     setTicked(chkTrameManuelle, false);

@@ -1,6 +1,6 @@
 // The main window's document reactions: applying the strip parameters, the edited fields, the
-// change of marking direction and the key released in the click table, and the views of what
-// the document changes itself.
+// change of marking direction and the key released in the click table, undo and redo, and the
+// views of what the document tells.
 #include "app/mainwindow/TfrmMain.h"
 #include "base/NumberRules.h"
 #include "gui/ClickTable.h"
@@ -42,10 +42,10 @@ void TfrmMain::ApplyStripParameters() {
         const StripDocument& doc;
         ~ShowHeight() { image->setImageHeight(doc.geometry().pictureHeight); }
     } showHeight{imaFull, m_doc};
-    m_doc.applyParameters(m_state.StripColours);
+    m_doc.applyParameters();
 }
 
-// ---- What the document changes itself ----
+// ---- What the document tells ----
 
 void TfrmMain::parameterFilled(StripParameter parameter, const QString& text) {
     setField(fieldOf(parameter), text);
@@ -63,6 +63,46 @@ void TfrmMain::columnCountChanged(int count) {
 
 void TfrmMain::swatchChanged(ColourSlot slot, ColourValue colour) {
     swatchOf(slot)->setColour(colour);
+}
+
+void TfrmMain::documentReplaced() {
+    for (StripParameter p : {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks}) {
+        QLineEdit* field = fieldOf(p);
+        if (field->text() != m_doc.text(p)) {
+            const QSignalBlocker block(field);
+            field->setText(m_doc.text(p));
+        }
+    }
+    {
+        const QSignalBlocker b1(rdoDeDroiteAGauche), b2(rdoDeGaucheADroite);
+        (m_doc.direction() == MarkingDirection::Leftward ? rdoDeDroiteAGauche : rdoDeGaucheADroite)->setChecked(true);
+    }
+    {
+        const QSignalBlocker block(SG);
+        SG->setColCount(m_doc.columnCount());
+        for (int c = 1; c < m_doc.columnCount(); ++c) {
+            for (int r = 0; r <= 3; ++r)
+                SG->setCell(c, r, m_doc.cell(c, r));
+        }
+    }
+    for (int i = 0; i < ColourSlotCount; ++i)
+        swatchOf(ColourSlot(i))->setColour(m_doc.swatch(ColourSlot(i)));
+    showLabelFont(m_doc.labelFont());
+}
+
+void TfrmMain::labelFontChanged(const LabelFont& font) {
+    showLabelFont(font);
+}
+
+void TfrmMain::historyChanged() {
+    const bool canUndo = m_doc.canUndo();
+    const bool canRedo = m_doc.canRedo();
+    const QString undo = canUndo ? QStringLiteral("&Annuler ") + m_doc.undoText() : QStringLiteral("&Annuler");
+    const QString redo = canRedo ? QStringLiteral("&Rétablir ") + m_doc.redoText() : QStringLiteral("&Rétablir");
+    mnuAnnuler->setText(undo);
+    mnuAnnuler->setEnabled(canUndo);
+    mnuRetablir->setText(redo);
+    mnuRetablir->setEnabled(canRedo);
 }
 
 bool TfrmMain::confirmDroppedDistances(const QString& question) {
@@ -92,12 +132,16 @@ void TfrmMain::edtNbClickTourelleChange() {
 }
 
 void TfrmMain::directionChanged() {
+    // One step: the direction, the distances mirrored, and the click row the redraw renumbers.
+    const StripDocument::Step step(m_doc);
     m_doc.setDirection(rdoDeDroiteAGauche->isChecked() ? MarkingDirection::Leftward : MarkingDirection::Rightward);
-    setTicked(chkTrameManuelle, false);
-    // Mirror the distances so that each one keeps its click count under the new numbering.
-    m_doc.mirrorDistanceRows();
     if (!trimBlanks(m_doc.text(StripParameter::Diameter)).isEmpty())
         RedrawStrip();
+}
+
+void TfrmMain::directionSet(MarkingDirection) {
+    // Before the distances are mirrored.
+    setTicked(chkTrameManuelle, false);
 }
 
 void TfrmMain::rdoDeDroiteAGaucheClick() {
@@ -109,4 +153,35 @@ void TfrmMain::rdoDeGaucheADroiteClick() {
 
 void TfrmMain::SGKeyUp() {
     RedrawStrip();
+}
+
+// ---- Undo and redo ----
+
+void TfrmMain::mnuAnnulerClick() {
+    // A cell entry under way is finished first: it is the step undone.
+    SG->finishEntry();
+    if (!m_doc.canUndo())
+        return;
+    m_doc.undo();
+    showAfterHistoryMove();
+}
+
+void TfrmMain::mnuRetablirClick() {
+    SG->finishEntry();
+    if (!m_doc.canRedo())
+        return;
+    m_doc.redo();
+    showAfterHistoryMove();
+}
+
+void TfrmMain::showAfterHistoryMove() {
+    if (!m_doc.ruleKeepsContent()) {
+        // Drawing would change the document: nothing is drawn until the user asks.
+        imaFull->clearPicture();
+        return;
+    }
+    if (chkTrameManuelle->isChecked())
+        DrawSurveyFrame(markingDirection());
+    else
+        RedrawStrip();
 }

@@ -9,20 +9,15 @@
 
 StripAppearance TfrmMain::appearance() const {
     StripAppearance a;
-    a.coloursInForce = m_state.StripColours;
-    a.labelFontName = m_state.LabelFontName;
-    a.labelFontSize = m_state.LabelFontSize;
-    a.labelFontBold = m_state.LabelFontBold;
-    a.labelFontItalic = m_state.LabelFontItalic;
     a.horizontalLineWidth = m_state.HorizontalLineWidth;
     a.verticalLineWidth = m_state.VerticalLineWidth;
-    a.separatorLinesShown = chkAffichageLigne->isChecked();
-    a.separatorLineCount = rdo1_ligne->isChecked() ? 1 : 2;
+    a.separatorLinesShown = m_state.SeparatorLinesShown;
+    a.separatorLineCount = m_state.SeparatorLineCount;
     return a;
 }
 
 StripScene TfrmMain::sceneFor(MarkingDirection direction) const {
-    return m_doc.scene(direction, appearance());
+    return sceneOf(m_doc, direction, appearance());
 }
 
 void TfrmMain::RedrawStrip() {

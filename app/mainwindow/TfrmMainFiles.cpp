@@ -26,57 +26,28 @@ QString withTurretExtension(const QString& name) {
 
 // ---- Reading and writing the document ----
 
-void TfrmMain::applyTurretContent(const TurretFileContent& content) {
-    m_doc.setLegacyFormatLoaded(content.legacyLayout);
-    selectRadio(content.direction == MarkingDirection::Leftward ? rdoDeDroiteAGauche : rdoDeGaucheADroite);
-    setField(edtDiametre, content.diameter);
-    setField(edtLargeur, content.width);
-    setField(edtNbClickTourelle, content.clicks);
-    m_doc.setClicksPerTurn(content.clicksPerTurn);
-
-    setLabelFont(content.fontName, content.fontSize, content.bold, content.italic);
-
-    // The file's colours reach the swatches only; the colours in force stay.
-    for (int i = 0; i < ColourSlotCount; ++i)
-        m_doc.setSwatch(ColourSlot(i), content.colours[i]);
-
-    const int clicks = m_doc.clicksPerTurn();
-    if (m_doc.columnCount() < clicks + 1)
-        m_doc.setColumnCount(clicks + 1);
-    for (int r = 1; r <= 3; ++r) {
-        const QStringList& row = content.rows[r - 1];
-        for (int c = 1; c <= clicks; ++c)
-            m_doc.setCell(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
-    }
-}
-
 void TfrmMain::ReadTurretFile(const QString& path) {
     // The whole file is parsed before the document takes anything from it, so a file that can't
     // be read leaves the document as it was.
     const TurretFileContent content = readTurretFileContent(path);
     StripDocument::checkDrawable(content);
-    applyTurretContent(content);
-}
-
-TurretFileContent TfrmMain::currentTurretContent() const {
-    return m_doc.content(appearance());
+    m_doc.load(content);
+    // The fields took new texts: no picture until the next drawing.
+    imaFull->clearPicture();
 }
 
 void TfrmMain::WriteTurretFile(const QString& path) {
-    writeTurretFileContent(path, currentTurretContent());
+    writeTurretFileContent(path, m_doc.content());
+}
+
+void TfrmMain::rewriteLegacyFile() {
+    if (!m_doc.legacyFormatLoaded())
+        return;
+    WriteTurretFile(m_doc.currentFilePath());
+    m_doc.setLegacyFormatLoaded(false);
 }
 
 // ---- Commands ----
-
-void TfrmMain::ClearDocument() {
-    setField(edtDiametre, QString());
-    setField(edtNbClickTourelle, QString());
-    setField(edtLargeur, QString());
-    m_doc.setSwatch(Background, 0x00FFFFFF);
-    for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
-        m_doc.setSwatch(slot, 0);
-    imaFull->clearPicture();
-}
 
 void TfrmMain::mnuNouveauClick() {
     if (!setAsideDocument())
@@ -102,25 +73,19 @@ void TfrmMain::mnuNouveauClick() {
     const QString& diameter = answers[0];
     const QString& width = answers[1];
     const QString& clicksText = answers[2];
-    const int32_t clicks = NumberRules::parseInteger(clicksText);
-    checkClicksPerTurn(clicks);
+    checkClicksPerTurn(NumberRules::parseInteger(clicksText));
     StripDocument::geometryFor(diameter, width, clicksText);
 
     showNoFileStatus();
-    m_doc.emptyDistanceRows();
-    m_doc.setClicksPerTurn(0);
-    ClearDocument();
-    setField(edtDiametre, diameter);
-    setField(edtLargeur, width);
-    setField(edtNbClickTourelle, clicksText);
-    m_doc.setColumnCount(clicks + 1);
-    ApplyStripParameters();
+    imaFull->clearPicture();
     // New puts Arial 22 in force; the name and size texts follow it, so that they never show a
     // font the strip is not drawn with.
-    setLabelFont(QStringLiteral("Arial"), 22, m_state.LabelFontBold, m_state.LabelFontItalic);
+    m_doc.resetForNew(diameter, width, clicksText);
+    // The picture area takes the height the rule reached.
+    imaFull->setImageHeight(m_doc.geometry().pictureHeight);
     setTicked(chkTrameManuelle, false);
-    // A new document has nothing to save until it is changed.
-    m_doc.markUnmodified();
+    // A new document has nothing to save until it is changed, and nothing to undo.
+    m_doc.startFresh();
 }
 
 void TfrmMain::mnuOuvrirClick() {
@@ -141,19 +106,15 @@ void TfrmMain::openTurretFile(const QString& path) {
     const TurretFileContent content = readTurretFileContent(path);
     StripDocument::checkDrawable(content);
 
-    ClearDocument();
-    m_doc.emptyDistanceRows();
+    imaFull->clearPicture();
     setCurrentFile(path, false);
-    applyTurretContent(content);
+    m_doc.load(content);
     ApplyStripParameters();
     RedrawStrip();
-    // The document is the file's: nothing to save.
-    m_doc.markUnmodified();
+    // The document is the file's: nothing to save, nothing to undo.
+    m_doc.startFresh();
     showFileStatus();
-    if (m_doc.legacyFormatLoaded()) {
-        WriteTurretFile(m_doc.currentFilePath());
-        m_doc.setLegacyFormatLoaded(false);
-    }
+    rewriteLegacyFile();
     setTicked(chkTrameManuelle, false);
 }
 
@@ -172,7 +133,7 @@ void TfrmMain::mnuSauvegarderClick() {
     }
     // Build what is to be written first: a document that can't make a readable file is refused
     // before anything changes.
-    const TurretFileContent content = currentTurretContent();
+    const TurretFileContent content = m_doc.content();
     setCurrentFile(target);
     writeTurretFileContent(target, content);
     m_doc.markUnmodified();
@@ -190,7 +151,7 @@ void TfrmMain::mnuSauvegarderSousClick() {
         return;
     const QString target = QFileInfo(withTurretExtension(*chosen)).absoluteFilePath();
     m_lastSaveName = QFileInfo(target).fileName();
-    const TurretFileContent content = currentTurretContent();
+    const TurretFileContent content = m_doc.content();
     setCurrentFile(target, false);
     writeTurretFileContent(m_doc.currentFilePath(), content);
     m_doc.markUnmodified();

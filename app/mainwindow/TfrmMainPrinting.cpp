@@ -3,7 +3,7 @@
 #include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
-#include "gui/Printer.h"
+#include "print/ProgramPrinter.h"
 #include "print/TablePrintout.h"
 #include "render/PdfExport.h"
 

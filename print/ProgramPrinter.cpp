@@ -1,5 +1,5 @@
-#include "gui/Printer.h"
-#include "help/HelpPrinting.h"
+#include "print/ProgramPrinter.h"
+#include "print/TextDocumentPrinting.h"
 
 #include "base/Failure.h"
 #include "gui/Dialogs.h"
@@ -169,7 +169,7 @@ void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument
     if (!device.isValid())
         throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
     printer.prepareJob();
-    printHelpDocument(device, document);
+    printTextDocument(device, document);
     printer.finishJob();
 }
 

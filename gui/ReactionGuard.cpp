@@ -1,4 +1,4 @@
-#include "gui/Reactions.h"
+#include "gui/ReactionGuard.h"
 
 #include "base/Failure.h"
 #include "gui/Dialogs.h"

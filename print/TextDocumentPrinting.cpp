@@ -1,6 +1,6 @@
-#include "help/HelpPrinting.h"
+#include "print/TextDocumentPrinting.h"
 
-#include "print/PagedDocument.h"
+#include "print/DeviceJob.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -17,8 +17,8 @@ constexpr double kMargin = 2 / 2.54 * kDocumentDpi; // 2 cm
 
 } // namespace
 
-void printHelpDocument(QPagedPaintDevice& device, const QTextDocument& document) {
-    paintPagedDocument(device, [&](QPainter& painter) {
+void printTextDocument(QPagedPaintDevice& device, const QTextDocument& document) {
+    paintDeviceJob(device, [&](QPainter& painter) {
         // A copy laid out for the device, the page body inside the margins.
         const std::unique_ptr<QTextDocument> copy(document.clone());
         QAbstractTextDocumentLayout* layout = copy->documentLayout();

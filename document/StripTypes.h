@@ -27,6 +27,16 @@ using StripColours = std::array<ColourValue, ColourSlotCount>;
 constexpr StripColours kDefaultStripColours = {0x00DFFFFF, 0x00006C00, 0x00404080,
                                                0x00930000, 0x00DD0000, 0x005BEE96};
 
+// The label font: its face, its size in points, bold and italic. Arial 22 until one is chosen or
+// a turret file names another.
+struct LabelFont {
+    QString name = QStringLiteral("Arial");
+    int32_t size = 22;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const LabelFont&) const = default;
+};
+
 inline QColor toQColor(ColourValue value) {
     const auto v = static_cast<uint32_t>(value);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));

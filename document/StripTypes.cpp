@@ -1,4 +1,4 @@
-#include "document/DocumentTypes.h"
+#include "document/StripTypes.h"
 
 #include "base/Failure.h"
 #include "base/NumberRules.h"

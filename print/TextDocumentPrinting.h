@@ -7,4 +7,4 @@ class QTextDocument;
 // resolution over its pages within margins of 2 cm, on as many pages as it needs, each page
 // numbered at its foot. Throws Failure when the print cannot begin (no printer, an output file
 // that cannot be written), move to a new page or end; a print that was begun is always ended.
-void printHelpDocument(QPagedPaintDevice& device, const QTextDocument& document);
+void printTextDocument(QPagedPaintDevice& device, const QTextDocument& document);

@@ -10,7 +10,7 @@
 // Begins the document on `device`, lets `draw` paint its pages, and ends the document whatever
 // happens. Throws Failure when the device cannot begin or end it; a failure thrown by `draw`
 // goes on after the document was ended.
-void paintPagedDocument(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw);
+void paintDeviceJob(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw);
 
 // Starts the next page, or throws Failure.
 void startNextPage(QPagedPaintDevice& device);

@@ -1,8 +1,8 @@
-#include "print/PagedDocument.h"
+#include "print/DeviceJob.h"
 
 #include "base/Failure.h"
 
-void paintPagedDocument(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw) {
+void paintDeviceJob(QPagedPaintDevice& device, const std::function<void(QPainter&)>& draw) {
     QPainter painter;
     if (!painter.begin(&device))
         throw Failure(QStringLiteral("L'impression n'a pas pu commencer : l'imprimante ou le fichier de "
