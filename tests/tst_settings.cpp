@@ -111,6 +111,9 @@ private slots:
     void printerCalibrations_data();
     void printerCalibrations();
     void printerSections();
+    void printerCalibrationFoundByItsOwnSection_data();
+    void printerCalibrationFoundByItsOwnSection();
+    void everyPrinterSectionRead();
     void printerNamedWhileItsSectionAgrees_data();
     void printerNamedWhileItsSectionAgrees();
     void checkCanHold_data();
@@ -607,6 +610,78 @@ void TestSettings::printerSections() {
     QVERIFY(spaced != printerSectionName(u"a/b"_s));
     QCOMPARE(printerSectionName(u"A B"_s).toLower(), spaced.toLower());
     QCOMPARE(printerSectionName(QString(300, u'x')).size(), QString(u"CalibrationImpression."_s).size() + 64 + 9);
+}
+
+void TestSettings::printerCalibrationFoundByItsOwnSection_data() {
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QByteArray>("before"); // sections that stand before the printer's own
+
+    const auto naming = [](const QByteArray& section, const QByteArray& printer) {
+        return "[" + section + "]\r\nImprimante=" + printer +
+               "\r\nCoefficientCalibrationEnCours=9\r\nDerni\xe8reCalibrationComplete=9\r\n";
+    };
+    QTest::newRow("a section of another name naming the printer")
+        << u"bureau"_s << naming("CalibrationImpression.ancien", "bureau");
+    QTest::newRow("the plain section of a name that takes a mark")
+        << u"Salle 2"_s << naming("CalibrationImpression.Salle_2", "Salle 2");
+    QTest::newRow("naming it in another case") << u"Bureau"_s << naming("CalibrationImpression.vieux", "BUREAU");
+    // Bytes of Windows-1252 that read as UTF-8: "\xc4\x80" is "Ā" there.
+    QTest::newRow("Windows-1252 that reads as UTF-8") << u"Ä€"_s << QByteArray();
+    QTest::newRow("accents alone") << u"Imprimante de l'étage"_s << QByteArray();
+    QTest::newRow("percent and blanks at the ends") << u" 50% gris "_s << QByteArray();
+    QTest::newRow("looks escaped") << u"%41"_s << QByteArray();
+    QTest::newRow("outside Windows-1252") << u"Принтер Ä€"_s << QByteArray();
+}
+
+// Whatever the printer's name and whatever sections the file holds before its own, a saved
+// calibration reads back as it was saved, from the printer's own section.
+void TestSettings::printerCalibrationFoundByItsOwnSection() {
+    QFETCH(QString, printer);
+    QFETCH(QByteArray, before);
+    const QByteArray file = fixture(u"first_start.ini"_s) + before;
+    LoadedSettings atStart;
+    loadSettingsFromBytes(file, atStart);
+
+    SettingsToSave v;
+    v.calibrationPrinter = printer;
+    v.calibrationCoefficientText = u"1.25"_s;
+    v.lastFullCalibrationText = u"1.2"_s;
+    v.calibrationCircumferenceText = u"94.25"_s;
+    const PrinterCalibration own{printer, u"1.25"_s, u"1.2"_s, u"94.25"_s};
+    v.printerCalibrations = {own};
+    LoadedSettings reloaded;
+    loadSettingsFromBytes(settingsBytesWith(file, v), reloaded);
+
+    const auto of = std::find_if(reloaded.printerCalibrations.cbegin(), reloaded.printerCalibrations.cend(),
+                                 [&](const PrinterCalibration& p) {
+                                     return p.printer.compare(printer, Qt::CaseInsensitive) == 0;
+                                 });
+    QVERIFY(of != reloaded.printerCalibrations.cend());
+    QCOMPARE(of->printer, printer);
+    QCOMPARE(of->coefficientText, NumberRules::NormaliseDecimal(u"1.25"_s));
+    QCOMPARE(of->lastFullText, u"1.2"_s);
+    QCOMPARE(reloaded.calibrationPrinter, printer);
+}
+
+// Every printer calibrated is read back, the last saved as the first, without a word.
+void TestSettings::everyPrinterSectionRead() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave v = someValues();
+    for (int i = 0; i < 300; ++i)
+        v.printerCalibrations.append({u"imprimante-%1"_s.arg(i), u"1.%1"_s.arg(i), u"1"_s, QString()});
+    SaveSettings(appDirOf(dir), v);
+    // The 301st, saved at a later exit.
+    SettingsToSave later;
+    later.printerCalibrations = {{u"Nouvelle imprimante"_s, u"0.75"_s, u"0.75"_s, QString()}};
+    SaveSettings(appDirOf(dir), later);
+
+    LoadedSettings loaded;
+    LoadSettings(appDirOf(dir), loaded);
+    QCOMPARE(loaded.printerCalibrations.size(), 301);
+    QCOMPARE(loaded.printerCalibrations.at(299).coefficientText, NumberRules::NormaliseDecimal(u"1.299"_s));
+    QCOMPARE(loaded.printerCalibrations.last().printer, u"Nouvelle imprimante"_s);
+    QCOMPARE(loaded.printerCalibrations.last().coefficientText, NumberRules::NormaliseDecimal(u"0.75"_s));
 }
 
 void TestSettings::printerNamedWhileItsSectionAgrees_data() {
