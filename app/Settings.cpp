@@ -114,6 +114,34 @@ QString unescapedPrinter(const QString& value) {
     return out;
 }
 
+// A turret file's name as the value of key Nom. A name the file can hold as it is (nearly every
+// name) is written as it is, so that earlier versions read it too. A name that would not read
+// back the same (a line break, blanks at either end, Windows-1252 bytes that read as UTF-8) is
+// written as a file URL, "file://" and the name percent-encoded, which no absolute path can be
+// mistaken for; a name that itself starts with "file:" is written so too.
+const QString kFileUrlPrefix = u"file://"_s;
+
+bool readsBackAsItIs(const QString& value) {
+    const QString section = u"s"_s;
+    const QString key = u"k"_s;
+    return ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, value), section, key) == value;
+}
+
+QString storedFileName(const QString& path) {
+    // A name too long for a value is refused as it is, whatever it holds.
+    if (path.size() > ProfileFile::kMaxValueLength)
+        return path;
+    if (!path.startsWith(u"file:"_s, Qt::CaseInsensitive) && readsBackAsItIs(path))
+        return path;
+    return kFileUrlPrefix + QString::fromLatin1(path.toUtf8().toPercentEncoding("/"));
+}
+
+QString fileNameFromStored(const QString& value) {
+    if (!value.startsWith(kFileUrlPrefix))
+        return value;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(kFileUrlPrefix.size()).toUtf8()));
+}
+
 // The normalised form of a stored number text, as the calibration keys are read.
 QString normalisedNumber(const QString& text) {
     return NumberRules::trimBlanks(text).isEmpty() ? QString() : NumberRules::NormaliseDecimal(text);
@@ -212,7 +240,7 @@ void PrepareSettingsFile(const QString& appDir) {
         QFile file(old);
         errno = 0;
         if (!file.remove())
-            throw errno != 0 ? FileBytes::failure(errno, old) : Failure::io(IoCode::AccessDenied);
+            throw errno != 0 ? FileBytes::failure(errno, old) : Failure::io(IoCode::AccessDenied, old);
     }
 }
 
@@ -265,7 +293,7 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     out.oneSeparatorLine = values.at(NbLignesAfficher) == u"1"_s;
     attempt([&] { out.horizontalLineWidth = integer(EpaisseurHorizontale); });
     attempt([&] { out.verticalLineWidth = integer(EpaisseurVerticale); });
-    out.lastFile = values.at(Nom);
+    out.lastFile = fileNameFromStored(values.at(Nom));
     out.lastFullCalibrationText = values.at(DerniereCalibrationComplete);
     QString coefficient = values.at(CoefficientCalibrationEnCours);
     if (!coefficient.isEmpty())
@@ -371,7 +399,8 @@ QByteArray settingsBytesWith(const QByteArray& bytes, const SettingsToSave& v) {
         values[NbLignesAfficher] = *v.oneSeparatorLine ? u"1"_s : u"2"_s;
     values[EpaisseurHorizontale] = v.horizontalLineWidthText;
     values[EpaisseurVerticale] = v.verticalLineWidthText;
-    values[Nom] = v.lastFile;
+    if (v.lastFile)
+        values[Nom] = storedFileName(*v.lastFile);
     values[DerniereCalibrationComplete] = v.lastFullCalibrationText;
     values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
     if (v.calibrationCircumferenceText && !v.calibrationCircumferenceText->isEmpty())
@@ -442,18 +471,16 @@ void checkSettingsCanHold(const QString& path) {
         return Failure(u"Le chemin « %1 » %2 : le fichier de réglages ne pourra pas le retrouver au "
                        u"prochain démarrage"_s.arg(path.left(200), why));
     };
-    if (path.contains(u'\r') || path.contains(u'\n'))
-        throw refuse(u"contient un saut de ligne"_s);
     if (path.contains(QChar(u'\0')))
         throw refuse(u"contient un caractère nul"_s);
-    if (path.size() > ProfileFile::kMaxValueLength)
-        throw refuse(u"est trop long (%1 caractères, au plus %2)"_s.arg(path.size())
+    const QString stored = storedFileName(path);
+    if (stored.size() > ProfileFile::kMaxValueLength) {
+        if (stored == path)
+            throw refuse(u"est trop long (%1 caractères, au plus %2)"_s.arg(path.size())
+                             .arg(ProfileFile::kMaxValueLength));
+        throw refuse(u"est trop long une fois écrit (%1 caractères, au plus %2)"_s.arg(stored.size())
                          .arg(ProfileFile::kMaxValueLength));
-    if (NumberRules::trimBlanks(path) != path)
-        throw refuse(u"commence ou finit par un blanc"_s);
-    const QString section = kKeys[Nom].section;
-    const QString key = kKeys[Nom].key;
-    if (ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, path), section, key) !=
-        path)
+    }
+    if (!readsBackAsItIs(stored) || fileNameFromStored(stored) != path)
         throw refuse(u"ne peut pas y être écrit tel quel"_s);
 }

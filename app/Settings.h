@@ -104,6 +104,7 @@ void SaveSettings(const QString& appDir, const SettingsToSave& values);
 QByteArray settingsBytesWith(const QByteArray& bytes, const SettingsToSave& values);
 
 // Throws a French failure for a turret file path that the settings file can't keep as the last
-// file, so that the next start would not find it again: a line break or NUL character, blanks
-// at either end, more than 2047 characters, or a text that would not read back the same.
+// file, so that the next start would not find it again: a NUL character, or a name of more than
+// 2047 characters as it is written. Every other name is kept and reads back as it was: a name
+// that can't be written as it is (a line break, blanks at either end) is written as a file URL.
 void checkSettingsCanHold(const QString& path);

@@ -144,16 +144,16 @@ Failure failure(int err, const QString& path) {
         const QString folder = unsearchableFolder(path);
         if (!folder.isEmpty())
             return Failure::folderAccessDenied(folder);
-        return Failure::io(IoCode::AccessDenied);
+        return Failure::io(IoCode::AccessDenied, path);
     }
     default:
-        return Failure::io(ioCode(err, path));
+        return Failure::io(ioCode(err, path), path);
     }
 }
 
 QByteArray read(const QString& path, qint64 maxBytes) {
     if (isBadName(path))
-        throw Failure::io(IoCode::BadFileName);
+        throw Failure::io(IoCode::BadFileName, path);
     const QByteArray name = QFile::encodeName(path);
 
     // Look before opening: opening a pipe may wait for a writer, and opening a device may act
@@ -202,7 +202,7 @@ QByteArray read(const QString& path, qint64 maxBytes) {
 
 void writeSafely(const QString& path, const QByteArray& bytes) {
     if (isBadName(path))
-        throw Failure::io(IoCode::BadFileName);
+        throw Failure::io(IoCode::BadFileName, path);
 
     // Through a symbolic link, the file it points to gets the new bytes and the link stays.
     QString targetPath = path;

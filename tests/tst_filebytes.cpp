@@ -126,7 +126,7 @@ void TestFileBytes::reading_data() {
     QTest::newRow("link to a link to itself")
         << u"link to loop"_s
         << u"Impossible d'atteindre « %1 » : trop de liens symboliques (les liens forment une boucle)"_s;
-    QTest::newRow("link to nothing") << u"dangling"_s << u"Fichier introuvable"_s;
+    QTest::newRow("link to nothing") << u"dangling"_s << u"Fichier introuvable : « %1 »"_s;
     QTest::newRow("link to a folder") << u"link to folder"_s << u"« %1 » est un dossier et non un fichier"_s;
     QTest::newRow("socket") << u"socket"_s
                             << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;

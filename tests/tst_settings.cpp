@@ -118,6 +118,7 @@ private slots:
     void printerNamedWhileItsSectionAgrees();
     void checkCanHold_data();
     void checkCanHold();
+    void fileNameWithLineBreak();
     void hugeFile();
 };
 
@@ -474,6 +475,20 @@ void TestSettings::unsetKeysKeepStoredBytes() {
     QCOMPARE(readBytes(path), expected);
 }
 
+// A name with a line break is written as a file URL and read back whole; the names around it
+// keep their bytes for earlier versions.
+void TestSettings::fileNameWithLineBreak() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave values;
+    values.lastFile = u"/home/tir/deux\nlignes 100%.clc"_s;
+    SaveSettings(appDirOf(dir), values);
+    QVERIFY(readBytes(settingsFilePath(appDirOf(dir))).contains("\r\nNom=file:///home/tir/deux%0Alignes%20100%25.clc\r\n"));
+    LoadedSettings s;
+    LoadSettings(appDirOf(dir), s);
+    QCOMPARE(s.lastFile, u"/home/tir/deux\nlignes 100%.clc"_s);
+}
+
 // A value Windows-1252 can't hold is kept in UTF-8 and reads back; every other value keeps its
 // Windows-1252 bytes.
 void TestSettings::namesOutsideWindows1252() {
@@ -499,17 +514,20 @@ void TestSettings::checkCanHold_data() {
     QTest::newRow("beyond Windows-1252") << u"/home/Łódź/Ωμέγα 😀.clc"_s << QString();
     QTest::newRow("2047 characters") << u"/"_s + QString(2046, u'n') << QString();
     QTest::newRow("blanks inside") << u"/a b\tc.clc"_s << QString();
-    QTest::newRow("line break") << u"/a\nb.clc"_s << u"contient un saut de ligne"_s;
-    QTest::newRow("carriage return") << u"/a\rb.clc"_s << u"contient un saut de ligne"_s;
+    // Names that can't be written as they are are written as a file URL, and read back.
+    QTest::newRow("line break") << u"/a\nb.clc"_s << QString();
+    QTest::newRow("carriage return and line break") << u"/a\r\nb %41.clc"_s << QString();
+    QTest::newRow("starts like a file URL") << u"file:///a.clc"_s << QString();
     QTest::newRow("NUL") << u"/a"_s + QChar(u'\0') + u"b.clc"_s << u"contient un caractère nul"_s;
     QTest::newRow("2048 characters") << u"/"_s + QString(2047, u'n')
                                      << u"est trop long (2048 caractères, au plus 2047)"_s;
-    QTest::newRow("blank at the end") << u"/a.clc "_s << u"commence ou finit par un blanc"_s;
-    QTest::newRow("blank at the start") << u" /a.clc"_s << u"commence ou finit par un blanc"_s;
+    QTest::newRow("a line break, too long once written")
+        << u"/"_s + QString(2034, u'n') + u"\n.clc"_s << u"est trop long une fois écrit (2049 caractères, au plus 2047)"_s;
+    QTest::newRow("blank at the end") << u"/a.clc "_s << QString();
+    QTest::newRow("blank at the start") << u" /a.clc"_s << QString();
     // Windows-1252 text whose bytes read as UTF-8 for a character Windows-1252 lacks ("Å" and the
-    // undefined byte 0x81 make the UTF-8 of "Ł"): neither form reads back.
-    QTest::newRow("Windows-1252 that reads as UTF-8")
-        << u"/\u00c5\u0081.clc"_s << u"ne peut pas y être écrit tel quel"_s;
+    // undefined byte 0x81 make the UTF-8 of "Ł").
+    QTest::newRow("Windows-1252 that reads as UTF-8") << u"/\u00c5\u0081.clc"_s << QString();
 }
 
 void TestSettings::checkCanHold() {

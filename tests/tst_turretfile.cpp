@@ -483,12 +483,12 @@ void TestTurretFile::fixturesRoundTripByteForByte() {
 void TestTurretFile::readFailures_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("failure"); // %1 stands for the full path
-    QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable"_s;
-    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable : « %1 »"_s;
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
+    QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
-    QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("pipe") << u"pipe.clc"_s
                           << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;
     QTest::newRow("link to an endless device")
@@ -524,9 +524,9 @@ void TestTurretFile::permissionsWhenNotRoot() {
     const QString path = dir.filePath(u"t.clc"_s);
     writeBytes(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé"_s);
+    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé : « %1 »"_s.arg(path));
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }),
-             u"Accès au fichier refusé"_s);
+             u"Accès au fichier refusé : « %1 »"_s.arg(path));
 
     // A folder that may not be written takes no temporary file: the file it holds, which may be
     // written, is rewritten in place.
@@ -555,11 +555,11 @@ void TestTurretFile::saveWritesAndReplaces() {
 void TestTurretFile::failedSaveLeavesOldFile_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("target is a folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
-    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("empty name") << u""_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect : « %1 »"_s;
 }
 
 void TestTurretFile::failedSaveLeavesOldFile() {
