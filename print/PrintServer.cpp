@@ -141,6 +141,8 @@ QueueState queueState(const QString& queue, const QString& server, int timeoutMs
     if (reached == Reach::Silent)
         throw silentServer(endpoint, timeoutMs);
     QueueState state;
+    if (reached == Reach::Answers && ippGetStatusCode(response.get()) == IPP_STATUS_ERROR_NOT_FOUND)
+        state.missing = true;
     if (reached != Reach::Answers || ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
         return state;
     state.known = true;
@@ -155,10 +157,17 @@ QueueState queueState(const QString& queue, const QString& server, int timeoutMs
 
 bool checkQueueReady(const QString& queue, const QString& server, int timeoutMs) {
     const QueueState state = queueState(queue, server, timeoutMs);
+    const QString name = baseName(queue);
+    if (state.missing)
+        throw Failure(QStringLiteral("L'imprimante « %1 » n'existe plus sur le serveur d'impression « %2 » : rien "
+                                     "n'a été envoyé et le document reste tel quel. Elle a peut-être été "
+                                     "retirée ou débranchée pendant que la fenêtre d'impression était "
+                                     "ouverte ; choisissez une autre imprimante ou rebranchez-la, puis "
+                                     "imprimez à nouveau.")
+                          .arg(name, displayName(server)));
     if (state.acceptingJobs && !state.stopped)
         return state.known;
 
-    const QString name = baseName(queue);
     QString message;
     if (!state.acceptingJobs && state.stopped)
         message = QStringLiteral("L'imprimante « %1 » est arrêtée et refuse les travaux d'impression : rien "

@@ -44,6 +44,7 @@ struct QueueState {
                         // server; nothing is known then and nothing is refused)
     bool acceptingJobs = true;
     bool stopped = false;
+    bool missing = false; // the server answered that it has no such queue
     QString reason; // what the server says of the queue's state, if anything
 };
 
@@ -51,7 +52,8 @@ struct QueueState {
 QueueState queueState(const QString& queue, const QString& server = QString(),
                       int timeoutMs = answerTimeoutMs());
 
-// Throws Failure naming the queue and what to do when it refuses jobs or is stopped, before
+// Throws Failure naming the queue and what to do when it refuses jobs or is stopped, or when the
+// server no longer has it (a network printer that went away while its dialog was open), before
 // anything is sent. Returns whether the server knows the queue (see jobRefusal).
 bool checkQueueReady(const QString& queue, const QString& server = QString(),
                      int timeoutMs = answerTimeoutMs());
