@@ -32,7 +32,9 @@ ProgramPrinter::ProgramPrinter() = default;
 ProgramPrinter::~ProgramPrinter() = default;
 
 QPrinter& ProgramPrinter::printer() {
-    PrintServer::checkAnswers();
+    PrintServer::runOffThread([] {
+        PrintServer::checkRequests({PrintServer::Request::DefaultQueue, PrintServer::Request::QueueList});
+    });
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
@@ -84,7 +86,15 @@ void ProgramPrinter::prepareJob() {
         m_files[m_kind] = device.outputFileName();
     }
     m_queue = spooled ? device.printerName() : QString();
-    m_queueKnown = !m_queue.isEmpty() && PrintServer::checkQueueReady(m_queue);
+    bool known = false;
+    if (!m_queue.isEmpty()) {
+        PrintServer::runOffThread([&known, queue = m_queue] {
+            PrintServer::checkRequests({PrintServer::Request::QueueAttributes, PrintServer::Request::JobCheck}, queue);
+            known = PrintServer::checkQueueReady(queue);
+        });
+    }
+    m_queueKnown = known;
+    m_beforeJob = PrintServer::lastRequest();
     QPrintEngine* engine = device.printEngine();
     if (!engine)
         return;
@@ -94,7 +104,7 @@ void ProgramPrinter::prepareJob() {
 void ProgramPrinter::finishJob() {
     // The queue check before the job left a successful request behind: a failure now is the job's.
     if (m_queueKnown)
-        PrintServer::checkJobAccepted(m_queue);
+        PrintServer::checkJobAccepted(m_queue, m_beforeJob);
 }
 
 namespace {

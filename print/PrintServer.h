@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 // The print system (CUPS) asked directly, each question bounded in time. Qt's print support asks
 // the print server for its queues without a time limit: a server that takes the connection and
@@ -39,6 +41,21 @@ Reach reach(const QString& server = QString(), int timeoutMs = answerTimeoutMs()
 // at all passes: printing then goes on and finds no printer without waiting.
 void checkAnswers(const QString& server = QString(), int timeoutMs = answerTimeoutMs());
 
+// The kinds of question the print support asks the server on the program's behalf: the default
+// queue, the list of queues (behind every print dialog), a queue's attributes, and the job.
+enum class Request { DefaultQueue, QueueList, QueueAttributes, JobCheck };
+
+// Asks the server each kind of question given (the job as a Validate-Job, which prints nothing),
+// for `queue` where it matters, all within `timeoutMs` together. Throws Failure naming the
+// server and the question when the time runs out, whether the server is silent, answers late or
+// trickles its answer. A server that is not there at all passes.
+void checkRequests(const QList<Request>& kinds, const QString& queue = QString(), const QString& server = QString(),
+                   int timeoutMs = answerTimeoutMs());
+
+// Runs `work` (questions to the print system) on a thread of its own, the calling thread's events
+// going on meanwhile (user input waits), and throws here what `work` threw.
+void runOffThread(const std::function<void()>& work);
+
 struct QueueState {
     bool known = false; // the server answered for this queue (false: no such queue there, or no
                         // server; nothing is known then and nothing is refused)
@@ -58,13 +75,20 @@ QueueState queueState(const QString& queue, const QString& server = QString(),
 bool checkQueueReady(const QString& queue, const QString& server = QString(),
                      int timeoutMs = answerTimeoutMs());
 
+// How the last request of this thread ended, as the print system keeps it.
+struct LastRequest {
+    int status = 0;
+    QString message;
+};
+LastRequest lastRequest();
+
 // After the print system handed a job to `queue` on this thread: the French message saying the
-// server refused it, or an empty text when the last request of this thread succeeded. Meaningful
-// only right after a job whose queue checkQueueReady found known (that check leaves a successful
-// request behind, so what comes after it is the job's).
-QString jobRefusal(const QString& queue);
+// server refused it, or an empty text when the job's request succeeded. `before` is lastRequest()
+// taken right before the job, so that an earlier failure of this thread is not taken for the
+// job's. Meaningful only for a job whose queue checkQueueReady found known.
+QString jobRefusal(const QString& queue, const LastRequest& before = {});
 
 // Throws Failure with jobRefusal's message when there is one.
-void checkJobAccepted(const QString& queue);
+void checkJobAccepted(const QString& queue, const LastRequest& before = {});
 
 } // namespace PrintServer
