@@ -1,6 +1,7 @@
 // A print server that takes the connection and never answers: every print of every window says so
 // in French, naming the server, and opens no dialog; the print server layer tells such a server
 // from one that is not there at all (refused port, no socket), which is let through at once.
+#include "StallingPrintServer.h"
 #include "WindowFixture.h"
 #include "base/Failure.h"
 #include "help/TfrmAide.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -86,6 +88,8 @@ private slots:
     void reach();
     void everyPrintSaysTheServerIsSilent_data();
     void everyPrintSaysTheServerIsSilent();
+    void stallingServerSaidWithoutFreezing_data();
+    void stallingServerSaidWithoutFreezing();
 
 private:
     QTemporaryDir m_dir;
@@ -177,6 +181,51 @@ void TestPrintServer::everyPrintSaysTheServerIsSilent() {
              qPrintable(errors.first()));
     QVERIFY(f.script.ofKind(u"printerSetup"_s).isEmpty());
     QVERIFY(f.script.ofKind(u"print"_s).isEmpty());
+}
+
+void TestPrintServer::stallingServerSaidWithoutFreezing_data() {
+    QTest::addColumn<int>("manner");
+    QTest::addColumn<QString>("question"); // the question the message names
+    using M = StallingPrintServer::Manner;
+    QTest::newRow("answers the first question only")
+        << int(M::FirstQuestionOnly) << u"à la demande de la liste des imprimantes"_s;
+    // Each answer within the time of one question, but the questions together take longer.
+    QTest::newRow("answers each question late") << int(M::Late) << u"à la demande de la liste des imprimantes"_s;
+    QTest::newRow("trickles its answer") << int(M::Trickling) << u"à la demande de l'imprimante par défaut"_s;
+}
+
+// A server that is there but stalls, late or early: the print says so, naming the server and
+// the question, before any dialog; the window's events go on while the program waits.
+void TestPrintServer::stallingServerSaidWithoutFreezing() {
+    QFETCH(int, manner);
+    QFETCH(QString, question);
+    StallingPrintServer stalling(StallingPrintServer::Manner(manner), kShortWaitMs * 7 / 10);
+    QVERIFY(stalling.start());
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", stalling.server().toLatin1());
+    struct Restore {
+        QByteArray server;
+        ~Restore() { qputenv("CUPS_SERVER", server); }
+    } restore{before};
+
+    WindowFixture f;
+    TfrmMain& main = f.start();
+    control<QPushButton>(main, "btnMAJBandeEtalonnage")->click();
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(20);
+    control<QPushButton>(main, "btnImprimer")->click();
+    ticking.stop();
+
+    const QStringList errors = f.script.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(u"Le serveur d'impression « %1 » ne répond pas %2"_s.arg(stalling.server(), question)),
+             qPrintable(errors.first()));
+    QVERIFY(f.script.ofKind(u"printerSetup"_s).isEmpty());
+    QVERIFY(stalling.questions() >= 1);
+    // The window's timers ran during the wait.
+    QVERIFY2(ticks > 0, qPrintable(QString::number(ticks)));
 }
 
 QTEST_MAIN(TestPrintServer)
