@@ -35,8 +35,12 @@ QPrinter& ProgramPrinter::printer() {
     PrintServer::runOffThread([] {
         PrintServer::checkRequests({PrintServer::Request::DefaultQueue, PrintServer::Request::QueueList});
     });
-    if (!m_printer)
+    if (!m_printer) {
+        // The print support asks the server for its queues here, on this thread.
+        const PrintServer::StallWatch watch;
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        watch.check();
+    }
     return *m_printer;
 }
 
@@ -109,6 +113,22 @@ void ProgramPrinter::finishJob() {
 
 namespace {
 
+// A dialog of the print support, watched: it asks the server for the queues on this thread.
+template <typename Dialog> bool watched(Dialog&& dialog) {
+    const PrintServer::StallWatch watch;
+    const bool accepted = dialog();
+    watch.check();
+    return accepted;
+}
+
+// The job, watched likewise: the print support hands it to the server on this thread.
+template <typename Job> void watchedJob(ProgramPrinter& printer, Job&& job) {
+    const PrintServer::StallWatch watch;
+    job();
+    watch.check();
+    printer.finishJob();
+}
+
 // The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
 // `job` on the prepared printer unless the dialog was cancelled or the question answered No.
 bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what, QSize picture,
@@ -116,7 +136,7 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
     QPrinter& device = printer.startPrint(what);
     // Nothing drawn is said before any dialog.
     checkSomethingToPrint(picture);
-    if (!dialogs().printerSetup(parent, device))
+    if (!watched([&] { return dialogs().printerSetup(parent, device); }))
         return false;
     const std::optional<double> chosen = factorFor(printer.queueName());
     if (!chosen)
@@ -139,8 +159,7 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
                !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
         return true;
     }
-    job(device, factor);
-    printer.finishJob();
+    watchedJob(printer, [&] { job(device, factor); });
     return true;
 }
 
@@ -174,20 +193,18 @@ QString tablePrintTitle() {
 
 void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
     QPrinter& device = printer.startPrint({PrintKind::Help, title});
-    if (!dialogs().printDialog(parent, device))
+    if (!watched([&] { return dialogs().printDialog(parent, device); }))
         return;
     if (!device.isValid())
         throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
     printer.prepareJob();
-    printHelpDocument(device, document);
-    printer.finishJob();
+    watchedJob(printer, [&] { printHelpDocument(device, document); });
 }
 
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines) {
     QPrinter& device = printer.startPrint({PrintKind::Table, tablePrintTitle()});
-    if (!dialogs().printDialog(parent, device))
+    if (!watched([&] { return dialogs().printDialog(parent, device); }))
         return;
     printer.prepareJob();
-    PrintTableData(device, lines);
-    printer.finishJob();
+    watchedJob(printer, [&] { PrintTableData(device, lines); });
 }

@@ -12,8 +12,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <QDir>
+#include <QFile>
+#include <netdb.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 #include <cups/cups.h>
 #include <memory>
 
@@ -333,6 +340,130 @@ void runOffThread(const std::function<void()>& work) {
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+struct StallWatch::State {
+    std::atomic<qint64> lastBeatMs{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> fired{false};
+    Endpoint endpoint;
+    int timeoutMs = 0;
+    pid_t thread = 0;
+    QElapsedTimer clock;
+    std::thread watcher;
+    QTimer* heartbeat = nullptr;
+};
+
+namespace {
+
+// Whether the thread is asleep (waiting in the system), from /proc.
+bool asleep(pid_t thread) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'S';
+}
+
+// Shuts down this process's connections to the server; true when there was one.
+bool cutConnections(const Endpoint& endpoint) {
+    const bool local = endpoint.host.startsWith('/');
+    std::vector<QByteArray> addresses; // the server's addresses, as the system gives them back
+    if (!local) {
+        QByteArray host = endpoint.host;
+        if (host.startsWith('[') && host.endsWith(']'))
+            host = host.mid(1, host.size() - 2);
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.constData(), QByteArray::number(endpoint.port).constData(), &hints, &found) != 0)
+            return false;
+        for (addrinfo* a = found; a; a = a->ai_next)
+            addresses.emplace_back(reinterpret_cast<const char*>(a->ai_addr), qsizetype(a->ai_addrlen));
+        ::freeaddrinfo(found);
+    }
+    bool cut = false;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString& entry : fds) {
+        const int fd = entry.toInt();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        bool theServer = false;
+        if (local && peer.ss_family == AF_UNIX) {
+            const auto* un = reinterpret_cast<const sockaddr_un*>(&peer);
+            theServer = QByteArray(un->sun_path) == endpoint.host;
+        } else if (!local) {
+            const QByteArray seen(reinterpret_cast<const char*>(&peer), qsizetype(length));
+            theServer = std::find(addresses.begin(), addresses.end(), seen) != addresses.end();
+        }
+        if (theServer && ::shutdown(fd, SHUT_RDWR) == 0)
+            cut = true;
+    }
+    return cut;
+}
+
+} // namespace
+
+StallWatch::StallWatch(const QString& server, int timeoutMs) : m_state(std::make_shared<State>()) {
+    State& s = *m_state;
+    s.endpoint = endpointOf(server);
+    s.timeoutMs = timeoutMs;
+    s.thread = pid_t(::gettid());
+    s.clock.start();
+    s.heartbeat = new QTimer();
+    s.heartbeat->setInterval(50);
+    QObject::connect(s.heartbeat, &QTimer::timeout, [state = m_state.get()] {
+        state->lastBeatMs = state->clock.elapsed();
+    });
+    s.heartbeat->start();
+    s.watcher = std::thread([state = m_state] {
+        qint64 stalledSince = -1;
+        qint64 beatSeen = -1;
+        while (!state->stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const qint64 now = state->clock.elapsed();
+            const qint64 beat = state->lastBeatMs;
+            if (beat != beatSeen || !asleep(state->thread)) {
+                beatSeen = beat;
+                stalledSince = now;
+                continue;
+            }
+            if (now - stalledSince >= state->timeoutMs) {
+                if (cutConnections(state->endpoint))
+                    state->fired = true;
+                stalledSince = now;
+            }
+        }
+    });
+}
+
+StallWatch::~StallWatch() {
+    m_state->stop = true;
+    m_state->watcher.join();
+    delete m_state->heartbeat;
+}
+
+bool StallWatch::fired() const {
+    return m_state->fired;
+}
+
+void StallWatch::check() const {
+    if (!fired())
+        return;
+    const int seconds = (m_state->timeoutMs + 999) / 1000;
+    throw Failure(QStringLiteral("Le serveur d'impression « %1 » a cessé de répondre (aucune réponse en %2 "
+                                 "seconde%3) : la demande en cours a été interrompue et rien n'a peut-être "
+                                 "été imprimé. Vérifiez que le service d'impression (CUPS) fonctionne et "
+                                 "que ce serveur est joignable, puis recommencez.")
+                      .arg(nameOf(m_state->endpoint))
+                      .arg(seconds)
+                      .arg(seconds > 1 ? QStringLiteral("s") : QString()));
 }
 
 LastRequest lastRequest() {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The print system (CUPS) asked directly, each question bounded in time. Qt's print support asks
 // the print server for its queues without a time limit: a server that takes the connection and
@@ -55,6 +56,29 @@ void checkRequests(const QList<Request>& kinds, const QString& queue = QString()
 // Runs `work` (questions to the print system) on a thread of its own, the calling thread's events
 // going on meanwhile (user input waits), and throws here what `work` threw.
 void runOffThread(const std::function<void()>& work);
+
+// Watches the thread that creates it while the print support works on it (creating the printer,
+// a print dialog, a job), for as long as it lives. Qt's print support asks the print server on
+// that thread and waits without limit: when the thread has been asleep, its events stopped, for
+// longer than the deadline while it holds a connection to the print server, the watch shuts that
+// connection down, so that the wait ends in a failure of the request, and says so afterwards. A
+// thread that computes (drawing a page) or runs its events (a dialog open) is never cut.
+class StallWatch {
+public:
+    explicit StallWatch(const QString& server = QString(), int timeoutMs = answerTimeoutMs());
+    ~StallWatch();
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+
+    // Whether a connection was cut.
+    bool fired() const;
+    // Throws Failure naming the server when a connection was cut.
+    void check() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 struct QueueState {
     bool known = false; // the server answered for this queue (false: no such queue there, or no

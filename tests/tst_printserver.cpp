@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,8 @@ private slots:
     void everyPrintSaysTheServerIsSilent();
     void stallingServerSaidWithoutFreezing_data();
     void stallingServerSaidWithoutFreezing();
+    void stallWatch_data();
+    void stallWatch();
 
 private:
     QTemporaryDir m_dir;
@@ -226,6 +229,58 @@ void TestPrintServer::stallingServerSaidWithoutFreezing() {
     QVERIFY(stalling.questions() >= 1);
     // The window's timers ran during the wait.
     QVERIFY2(ticks > 0, qPrintable(QString::number(ticks)));
+}
+
+void TestPrintServer::stallWatch_data() {
+    QTest::addColumn<QString>("thread"); // what the watched thread does meanwhile
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("waits on the server") << u"waits"_s << true;
+    QTest::newRow("computes") << u"computes"_s << false;
+    QTest::newRow("runs its events") << u"events"_s << false;
+}
+
+// While the print support waits on the server on the window's thread, the watch cuts the
+// connection past the deadline and says so; a thread that computes or runs its events is left.
+void TestPrintServer::stallWatch() {
+    QFETCH(QString, thread);
+    QFETCH(bool, cut);
+    // A connection to the print server, as the print support holds one.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(m_silent.server().section(u':', 1).toUInt()));
+    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    QString said = u"(nothing said)"_s;
+    {
+        const PrintServer::StallWatch watch(m_silent.server(), kShortWaitMs);
+        if (thread == "waits"_L1) {
+            char byte = 0;
+            // Ends only when the watch cuts the connection.
+            QCOMPARE(::recv(fd, &byte, 1, 0), ssize_t(0));
+        } else if (thread == "computes"_L1) {
+            QElapsedTimer busy;
+            busy.start();
+            volatile double x = 0;
+            while (busy.elapsed() < kShortWaitMs * 3)
+                x = x + 1.0;
+        } else {
+            QTest::qWait(kShortWaitMs * 3);
+        }
+        QCOMPARE(watch.fired(), cut);
+        try {
+            watch.check();
+        } catch (const Failure& failure) {
+            said = failure.message();
+        }
+    }
+    ::close(fd);
+    if (cut)
+        QVERIFY2(said.startsWith(u"Le serveur d'impression « %1 » a cessé de répondre"_s.arg(m_silent.server())),
+                 qPrintable(said));
+    else
+        QCOMPARE(said, u"(nothing said)"_s);
 }
 
 QTEST_MAIN(TestPrintServer)
