@@ -4,11 +4,13 @@
 #include "StallingPrintServer.h"
 #include "WindowFixture.h"
 #include "base/Failure.h"
+#include "gui/Reactions.h"
 #include "help/TfrmAide.h"
 #include "print/PrintServer.h"
 #include "print/TfrmCalibration.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -91,6 +93,7 @@ private slots:
     void everyPrintSaysTheServerIsSilent();
     void stallingServerSaidWithoutFreezing_data();
     void stallingServerSaidWithoutFreezing();
+    void calibrationWindowSaysTheServerIsSilent();
     void stallWatch_data();
     void stallWatch();
 
@@ -229,6 +232,27 @@ void TestPrintServer::stallingServerSaidWithoutFreezing() {
     QVERIFY(stalling.questions() >= 1);
     // The window's timers ran during the wait.
     QVERIFY2(ticks > 0, qPrintable(QString::number(ticks)));
+}
+
+// Opening the calibration window asks the printer for its paper: with a silent server the window
+// opens all the same, with the shortest enlargement, says why, and its events go on meanwhile.
+void TestPrintServer::calibrationWindowSaysTheServerIsSilent() {
+    WindowFixture f;
+    TfrmMain& main = f.start();
+    TfrmCalibration calibration(f.state.Calibration, f.printer, &main);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(20);
+    runGuarded(&calibration, [&] { calibration.FormActivate(); });
+    ticking.stop();
+    const QStringList errors = f.script.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(u"L'agrandissement 1x est proposé"_s), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(u"Le serveur d'impression « %1 » ne répond pas"_s.arg(m_silent.server())),
+             qPrintable(errors.first()));
+    QCOMPARE(control<QComboBox>(calibration, "cbxZoom")->currentIndex(), 0);
+    QVERIFY(ticks > 0);
 }
 
 void TestPrintServer::stallWatch_data() {
