@@ -16,12 +16,18 @@ class QMimeData;
 // hand-over with `received`, an empty list meaning "come to the front".
 //
 // The message is "KORVANE" and a NUL byte, then each path in UTF-8 followed by a NUL byte, then a
-// last NUL byte; the running copy answers "K" once it has it all. Anything else, or more than
-// `MaxMessageBytes`, is dropped.
+// last NUL byte; the running copy answers "K" once it has it all. The message may be of any
+// length: the running copy reads it as it comes, path by path, and keeps what it can use (the
+// paths up to `MaxKeptBytes` in all; the window opens the first), so that a second start with
+// thousands of files is served like one with a single file. A client that sends anything else,
+// a path longer than `MaxPathBytes`, or stays silent for a while, is dropped; at most
+// `MaxClients` are served at once, a newcomer beyond that taking the place of the oldest.
 class FileHandOver : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype MaxMessageBytes = 256 * 1024;
+    static constexpr qsizetype MaxPathBytes = 64 * 1024;
+    static constexpr qsizetype MaxKeptBytes = 64 * 1024;
+    static constexpr int MaxClients = 8;
 
     explicit FileHandOver(QObject* parent = nullptr);
     ~FileHandOver() override;
@@ -31,17 +37,36 @@ public:
     bool listen(const QString& serverPath);
     QString errorString() const;
 
-    // Hands `paths` to the copy listening at `serverPath`, trying for at most `timeoutMs` (the
-    // copy may be starting and not listening yet). True once that copy confirmed it has them.
+    // Hands `paths` to the copy listening at `serverPath`. Waits as long as that copy takes the
+    // message and answers, giving up only after `timeoutMs` without any progress (the copy may
+    // be starting and not listening yet, or may no longer answer). True once that copy
+    // confirmed it has them.
     static bool handOver(const QString& serverPath, const QStringList& paths, int timeoutMs = 5000);
 
     // The socket's place: beside the lock file, named after it ("Korvane.lock" -> "Korvane.socket").
     static QString serverPathBeside(const QString& lockPath);
 
-    // The message for `paths`, and the paths of a whole message (nullopt-like: false when the
-    // bytes are not a whole, well-formed message).
+    // The message for `paths`, and the paths of a whole message (false when the bytes are not a
+    // whole, well-formed message), kept as the running copy keeps them.
     static QByteArray encode(const QStringList& paths);
     static bool decode(const QByteArray& message, QStringList& paths);
+
+    // Reads a message as it comes, holding at most one path being read and the paths kept.
+    class Reader {
+    public:
+        enum class State { Reading, Done, Refused };
+        // Takes the next bytes of the message; bytes after its end refuse it.
+        State feed(const char* data, qsizetype size);
+        State state() const { return m_state; }
+        const QStringList& paths() const { return m_paths; }
+
+    private:
+        State m_state = State::Reading;
+        qsizetype m_magicRead = 0;
+        QByteArray m_field;
+        QStringList m_paths;
+        qsizetype m_keptBytes = 0;
+    };
 
 signals:
     void received(const QStringList& paths);
@@ -50,6 +75,7 @@ private:
     void serve(QLocalSocket* socket);
 
     QLocalServer* m_server = nullptr;
+    QList<QLocalSocket*> m_clients; // oldest first
 };
 
 // The turret file in a drop: the first local file named "*.clc" (any letter case), or an empty

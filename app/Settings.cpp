@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cmath>
 
@@ -75,16 +76,26 @@ const QString kPrinterKeys[] = {kPrinterKey, u"CoefficientCalibrationEnCours"_s,
                                 u"DernièreCalibrationComplete"_s, u"CirconferenceCalibration"_s};
 
 // A printer's name as a value: "%" and what a value can't hold as it is (control characters,
-// blanks at either end, which reading trims) are written as "%" and two hexadecimal digits.
-QString escapedPrinter(const QString& name) {
+// blanks at either end, which reading trims) are written as "%" and two hexadecimal digits. A
+// name whose Windows-1252 bytes would read back as other characters (say "Ä€", whose bytes are
+// those of "Ā" in UTF-8) also has its accented Latin-1 letters written so, which the reading has
+// always understood: every name reads back as it was saved.
+QString escapedPrinter(const QString& name, bool latin1Too = false) {
     QString out;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         const bool edgeBlank = (c == u' ' || c == u'\t') && (i == 0 || i == name.size() - 1);
-        if (c == u'%' || c.unicode() < 0x20 || c.unicode() == 0x7F || edgeBlank)
+        const bool latin1 = latin1Too && c.unicode() >= 0x80 && c.unicode() <= 0xFF;
+        if (c == u'%' || c.unicode() < 0x20 || c.unicode() == 0x7F || edgeBlank || latin1)
             out += u"%%1"_s.arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             out += c;
+    }
+    if (!latin1Too) {
+        const QString section = u"s"_s;
+        const QString key = u"k"_s;
+        if (ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, out), section, key) != out)
+            return escapedPrinter(name, true);
     }
     return out;
 }
@@ -101,6 +112,34 @@ QString unescapedPrinter(const QString& value) {
         }
     }
     return out;
+}
+
+// A turret file's name as the value of key Nom. A name the file can hold as it is (nearly every
+// name) is written as it is, so that earlier versions read it too. A name that would not read
+// back the same (a line break, blanks at either end, Windows-1252 bytes that read as UTF-8) is
+// written as a file URL, "file://" and the name percent-encoded, which no absolute path can be
+// mistaken for; a name that itself starts with "file:" is written so too.
+const QString kFileUrlPrefix = u"file://"_s;
+
+bool readsBackAsItIs(const QString& value) {
+    const QString section = u"s"_s;
+    const QString key = u"k"_s;
+    return ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, value), section, key) == value;
+}
+
+QString storedFileName(const QString& path) {
+    // A name too long for a value is refused as it is, whatever it holds.
+    if (path.size() > ProfileFile::kMaxValueLength)
+        return path;
+    if (!path.startsWith(u"file:"_s, Qt::CaseInsensitive) && readsBackAsItIs(path))
+        return path;
+    return kFileUrlPrefix + QString::fromLatin1(path.toUtf8().toPercentEncoding("/"));
+}
+
+QString fileNameFromStored(const QString& value) {
+    if (!value.startsWith(kFileUrlPrefix))
+        return value;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(kFileUrlPrefix.size()).toUtf8()));
 }
 
 // The normalised form of a stored number text, as the calibration keys are read.
@@ -201,7 +240,7 @@ void PrepareSettingsFile(const QString& appDir) {
         QFile file(old);
         errno = 0;
         if (!file.remove())
-            throw errno != 0 ? FileBytes::failure(errno, old) : Failure::io(IoCode::AccessDenied);
+            throw errno != 0 ? FileBytes::failure(errno, old) : Failure::io(IoCode::AccessDenied, old);
     }
 }
 
@@ -254,7 +293,7 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     out.oneSeparatorLine = values.at(NbLignesAfficher) == u"1"_s;
     attempt([&] { out.horizontalLineWidth = integer(EpaisseurHorizontale); });
     attempt([&] { out.verticalLineWidth = integer(EpaisseurVerticale); });
-    out.lastFile = values.at(Nom);
+    out.lastFile = fileNameFromStored(values.at(Nom));
     out.lastFullCalibrationText = values.at(DerniereCalibrationComplete);
     QString coefficient = values.at(CoefficientCalibrationEnCours);
     if (!coefficient.isEmpty())
@@ -304,32 +343,27 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
         }
     }
 
-    // Each printer's own calibration, and the printer the keys above were saved for.
-    QList<std::pair<QString, QString>> printerKeys;
-    int sections = 0;
-    for (const QString& section : ProfileFile::sectionNames(bytes)) {
-        if (!section.startsWith(kPrinterSectionPrefix, Qt::CaseInsensitive))
-            continue;
-        if (++sections > kMaxPrinterCalibrations) {
-            alsoSay(Failure(u"Le fichier de réglages contient plus de %1 calibrations d'imprimantes : "
-                            u"seules les %1 premières sont lues."_s.arg(kMaxPrinterCalibrations)));
-            break;
-        }
-        for (const QString& key : kPrinterKeys)
-            printerKeys.append({section, key});
-    }
-    const QStringList printerValues = ProfileFile::readValues(bytes, printerKeys);
+    // Each printer's own calibration, and the printer the keys above were saved for. A printer's
+    // calibration is read from its own section and from no other: a section of another name that
+    // names the same printer (left by hand, or by a copy of the file) never stands for it.
+    const QList<ProfileFile::SectionValues> sections = ProfileFile::sectionsStartingWith(
+        bytes, kPrinterSectionPrefix, QStringList(std::begin(kPrinterKeys), std::end(kPrinterKeys)),
+        [](const ProfileFile::SectionValues& section) {
+            const QString printer = unescapedPrinter(section.values.at(0));
+            return !NumberRules::trimBlanks(printer).isEmpty() &&
+                   printerSectionName(printer).compare(section.name, Qt::CaseInsensitive) == 0;
+        });
     out.printerCalibrations.clear();
-    for (qsizetype i = 0; i + 3 < printerValues.size(); i += 4) {
-        PrinterCalibration own{unescapedPrinter(printerValues.at(i)), normalisedNumber(printerValues.at(i + 1)),
-                               printerValues.at(i + 2), normalisedNumber(printerValues.at(i + 3))};
-        // A section without a name holds for no printer; a name seen before keeps its first.
-        const bool seen = std::any_of(out.printerCalibrations.cbegin(), out.printerCalibrations.cend(),
-                                      [&](const PrinterCalibration& p) {
-                                          return p.printer.compare(own.printer, Qt::CaseInsensitive) == 0;
-                                      });
-        if (!NumberRules::trimBlanks(own.printer).isEmpty() && !seen)
+    QSet<QString> seen; // case-folded, as queue names are compared
+    for (const ProfileFile::SectionValues& section : sections) {
+        const QStringList& v = section.values;
+        PrinterCalibration own{unescapedPrinter(v.at(0)), normalisedNumber(v.at(1)), v.at(2), normalisedNumber(v.at(3))};
+        // Names that differ only in case share their section; the first holds.
+        const QString key = own.printer.toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
             out.printerCalibrations.append(own);
+        }
     }
     // The keys hold for the printer they name only while its section holds the same values.
     const QString named = unescapedPrinter(values.at(Imprimante));
@@ -348,7 +382,7 @@ QString readSeparatorLinesSetting(const QString& appDir) {
     return ProfileFile::readString(settingsFilePath(appDir), kKeys[Affichage].section, kKeys[Affichage].key);
 }
 
-void SaveSettings(const QString& appDir, const SettingsToSave& v) {
+QByteArray settingsBytesWith(const QByteArray& bytes, const SettingsToSave& v) {
     std::array<std::optional<QString>, KeyCount> values;
     const auto number = [](const std::optional<int32_t>& n) {
         return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
@@ -365,7 +399,8 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
         values[NbLignesAfficher] = *v.oneSeparatorLine ? u"1"_s : u"2"_s;
     values[EpaisseurHorizontale] = v.horizontalLineWidthText;
     values[EpaisseurVerticale] = v.verticalLineWidthText;
-    values[Nom] = v.lastFile;
+    if (v.lastFile)
+        values[Nom] = storedFileName(*v.lastFile);
     values[DerniereCalibrationComplete] = v.lastFullCalibrationText;
     values[CoefficientCalibrationEnCours] = v.calibrationCoefficientText;
     if (v.calibrationCircumferenceText && !v.calibrationCircumferenceText->isEmpty())
@@ -381,13 +416,17 @@ void SaveSettings(const QString& appDir, const SettingsToSave& v) {
             entries.append({section, kPrinterKeys[k], texts[k]});
     }
 
+    return ProfileFile::writeValues(bytes, entries);
+}
+
+void SaveSettings(const QString& appDir, const SettingsToSave& v) {
     // One read and one safe write, whatever the size of the file: the file is replaced only
     // once every key has been set in memory.
     const QString path = settingsFilePath(appDir);
     try {
         const bool exists = QFileInfo::exists(path);
         const QByteArray old = exists ? FileBytes::read(path, kMaxSettingsFileBytes) : QByteArray();
-        const QByteArray updated = ProfileFile::writeValues(old, entries);
+        const QByteArray updated = settingsBytesWith(old, v);
         if (!exists || updated != old)
             FileBytes::writeSafely(path, updated);
     } catch (const Failure&) {
@@ -432,18 +471,16 @@ void checkSettingsCanHold(const QString& path) {
         return Failure(u"Le chemin « %1 » %2 : le fichier de réglages ne pourra pas le retrouver au "
                        u"prochain démarrage"_s.arg(path.left(200), why));
     };
-    if (path.contains(u'\r') || path.contains(u'\n'))
-        throw refuse(u"contient un saut de ligne"_s);
     if (path.contains(QChar(u'\0')))
         throw refuse(u"contient un caractère nul"_s);
-    if (path.size() > ProfileFile::kMaxValueLength)
-        throw refuse(u"est trop long (%1 caractères, au plus %2)"_s.arg(path.size())
+    const QString stored = storedFileName(path);
+    if (stored.size() > ProfileFile::kMaxValueLength) {
+        if (stored == path)
+            throw refuse(u"est trop long (%1 caractères, au plus %2)"_s.arg(path.size())
+                             .arg(ProfileFile::kMaxValueLength));
+        throw refuse(u"est trop long une fois écrit (%1 caractères, au plus %2)"_s.arg(stored.size())
                          .arg(ProfileFile::kMaxValueLength));
-    if (NumberRules::trimBlanks(path) != path)
-        throw refuse(u"commence ou finit par un blanc"_s);
-    const QString section = kKeys[Nom].section;
-    const QString key = kKeys[Nom].key;
-    if (ProfileFile::readValue(ProfileFile::writeValue(QByteArray(), section, key, path), section, key) !=
-        path)
+    }
+    if (!readsBackAsItIs(stored) || fileNameFromStored(stored) != path)
         throw refuse(u"ne peut pas y être écrit tel quel"_s);
 }

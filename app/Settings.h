@@ -43,7 +43,9 @@ struct LoadedSettings {
     // in particular.
     std::optional<QString> calibrationPrinter;
     // Every printer's own calibration, one section each (printerSectionName), in file order;
-    // the coefficient texts normalised. Files of earlier versions have none.
+    // the coefficient texts normalised. Files of earlier versions have none. Every printer's
+    // section is read, however many there are: reading stays one pass over the file. A section
+    // is a printer's only when its name is that printer's own section name.
     QList<PrinterCalibration> printerCalibrations;
 };
 
@@ -52,9 +54,6 @@ struct LoadedSettings {
 // when that changed the name or it is longer than 64 characters, "~" and 8 hexadecimal digits
 // that tell such names apart. The name itself is the value of the section's key Imprimante.
 QString printerSectionName(const QString& printer);
-
-// At most this many printer calibrations are read; the settings file then says it keeps no more.
-constexpr int kMaxPrinterCalibrations = 256;
 
 // Reads the file once and every key but Affichage into `out`, in file order. When keys fail,
 // the others are read all the same, and the first failure is thrown once all are done. A file
@@ -101,7 +100,11 @@ SettingsToSave settingsToWriteAtExit(const LoadedSettings& readAtStart, const Se
 // the file then stays as it was.
 void SaveSettings(const QString& appDir, const SettingsToSave& values);
 
+// The writing part of SaveSettings: the bytes of a settings file after setting these values.
+QByteArray settingsBytesWith(const QByteArray& bytes, const SettingsToSave& values);
+
 // Throws a French failure for a turret file path that the settings file can't keep as the last
-// file, so that the next start would not find it again: a line break or NUL character, blanks
-// at either end, more than 2047 characters, or a text that would not read back the same.
+// file, so that the next start would not find it again: a NUL character, or a name of more than
+// 2047 characters as it is written. Every other name is kept and reads back as it was: a name
+// that can't be written as it is (a line break, blanks at either end) is written as a file URL.
 void checkSettingsCanHold(const QString& path);

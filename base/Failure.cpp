@@ -71,6 +71,15 @@ Failure Failure::io(int systemCode) {
     }
 }
 
+Failure Failure::io(int systemCode, const QString& path) {
+    Failure failure = io(systemCode);
+    if (path.isEmpty())
+        return failure;
+    Failure named_(QStringLiteral("%1 : %2").arg(failure.m_message, named(path)));
+    named_.m_diskFull = failure.m_diskFull;
+    return named_;
+}
+
 Failure Failure::cannotWrite(const QString& path) {
     QString message = QStringLiteral("Impossible d'écrire dans %1").arg(path);
     // The writer of the settings file replaces the failure of its write by this message, in the

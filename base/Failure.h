@@ -20,6 +20,8 @@ public:
     // Input/output failure chosen by a system error code (2, 3, 4, 5, 112 for a full disk, or any
     // other).
     static Failure io(int systemCode);
+    // The same message followed by the file it concerns: "Fichier introuvable : « /x/a.clc »".
+    static Failure io(int systemCode, const QString& path);
     // "Impossible d'écrire dans %s". Made while the failure of that write is being handled (in
     // its catch block), it also says when the cause was a full disk.
     static Failure cannotWrite(const QString& path);

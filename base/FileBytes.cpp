@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,13 +102,48 @@ void writeInPlace(const QString& path, const QByteArray& target, const QByteArra
         throw failure(err, path);
 }
 
+// The temporary files of a target are named "." + the target's name (its first 100 bytes) + "."
+// + a random number in base 36 + ".tmp".
+QByteArray temporaryBase(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    // Kept well below the longest name a folder takes, however long the target's name is.
+    return target.mid(slash + 1).left(100);
+}
+
+// A save that was ended before its rename (killed, or the machine stopped) leaves its temporary
+// file behind. The next save of the same file removes those of its own: named as this program
+// names them, regular files of this user, and untouched for ten minutes, so that a save still
+// under way elsewhere keeps its file.
+void removeStaleTemporaries(const QByteArray& target, const QByteArray& keep) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    const QByteArray prefix = '.' + temporaryBase(target) + '.';
+    QDir dir(QFile::decodeName(folder));
+    const QStringList names = dir.entryList({QFile::decodeName(prefix) + QStringLiteral("*.tmp")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        const QByteArray bytes = QFile::encodeName(name);
+        const QByteArray middle = bytes.mid(prefix.size(), bytes.size() - prefix.size() - 4);
+        const bool ours = bytes.startsWith(prefix) && bytes.endsWith(".tmp") && !middle.isEmpty() &&
+                          middle.size() <= 7 &&
+                          std::all_of(middle.begin(), middle.end(),
+                                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+        const QByteArray path = (slash < 0 ? QByteArray() : folder) + bytes;
+        struct stat st {};
+        if (!ours || path == keep || ::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < 600)
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
 // Creates a new temporary file beside the target, with a name of its own. Returns its
 // descriptor and name, or -1 with errno set.
 int createTemporary(const QByteArray& target, QByteArray& name) {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    // Kept well below the longest name a folder takes, however long the target's name is.
-    const QByteArray base = target.mid(slash + 1).left(100);
+    const QByteArray base = temporaryBase(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + '.' + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) +
                ".tmp";
@@ -144,16 +181,16 @@ Failure failure(int err, const QString& path) {
         const QString folder = unsearchableFolder(path);
         if (!folder.isEmpty())
             return Failure::folderAccessDenied(folder);
-        return Failure::io(IoCode::AccessDenied);
+        return Failure::io(IoCode::AccessDenied, path);
     }
     default:
-        return Failure::io(ioCode(err, path));
+        return Failure::io(ioCode(err, path), path);
     }
 }
 
 QByteArray read(const QString& path, qint64 maxBytes) {
     if (isBadName(path))
-        throw Failure::io(IoCode::BadFileName);
+        throw Failure::io(IoCode::BadFileName, path);
     const QByteArray name = QFile::encodeName(path);
 
     // Look before opening: opening a pipe may wait for a writer, and opening a device may act
@@ -202,7 +239,7 @@ QByteArray read(const QString& path, qint64 maxBytes) {
 
 void writeSafely(const QString& path, const QByteArray& bytes) {
     if (isBadName(path))
-        throw Failure::io(IoCode::BadFileName);
+        throw Failure::io(IoCode::BadFileName, path);
 
     // Through a symbolic link, the file it points to gets the new bytes and the link stays.
     QString targetPath = path;
@@ -265,6 +302,7 @@ void writeSafely(const QString& path, const QByteArray& bytes) {
         discard(err);
         throw failure(err, path);
     }
+    removeStaleTemporaries(target, temporary);
 }
 
 void ignoreFileSizeSignal() {

@@ -30,7 +30,8 @@ QByteArray read(const QString& path, qint64 maxBytes);
 // target, which replaces the target only once everything has been written and flushed: a
 // failure leaves the previous file exactly as it was (and no temporary file behind) and
 // throws. A symbolic link keeps pointing at the file, which gets the new bytes; the file keeps
-// its permissions.
+// its permissions. Temporary files of earlier saves of the same file that never got renamed
+// (the program was killed meanwhile), untouched for ten minutes, are removed after the save.
 //
 // When the folder refuses the temporary file (no right to create files in it, read-only or
 // immutable) but the target exists and may be written, the target is rewritten in place

@@ -6,9 +6,11 @@
 
 #include <QByteArrayView>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -101,11 +103,31 @@ QByteArrayView keyName(QByteArrayView bytes, const Line& line) {
     return trimmed(bytes.sliced(line.start, line.equals - line.start));
 }
 
-// Names are compared without regard to case. Folding keeps the length of a text, so names of
-// different lengths are told apart without decoding them.
+// Names are compared without regard to case, as QString compares them: character by character
+// after case folding. The folded form of each Windows-1252 byte is worked out once, so that a
+// name of the file is folded without decoding it first.
+const std::array<char16_t, 256>& foldedBytes() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = Cp1252::decode(QByteArray(1, char(b))).at(0).toCaseFolded().unicode();
+        return t;
+    }();
+    return table;
+}
+
+QString folded(QByteArrayView name) {
+    const std::array<char16_t, 256>& table = foldedBytes();
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        d[i] = QChar(table[static_cast<unsigned char>(name[i])]);
+    return out;
+}
+
+// Folding keeps the length of a text, so names of different lengths are told apart at once.
 bool sameName(QByteArrayView name, const QString& wanted) {
-    return name.size() == wanted.size() &&
-           Cp1252::decode(name.toByteArray()).compare(wanted, Qt::CaseInsensitive) == 0;
+    return name.size() == wanted.size() && folded(name) == wanted.toCaseFolded();
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -143,37 +165,55 @@ QString valueOf(QByteArrayView bytes, const Line& line) {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-// The distinct sections of a list of names, matched without regard to case, and the index of
-// each name's section.
-template <typename NameOf>
-QStringList distinctSections(qsizetype count, NameOf nameOf, std::vector<size_t>& indexOf) {
-    QStringList sections;
-    indexOf.resize(size_t(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& name = nameOf(i);
-        const auto found = std::find_if(sections.cbegin(), sections.cend(),
-                                        [&name](const QString& s) { return sameName(s, name); });
-        indexOf[size_t(i)] = size_t(found - sections.cbegin());
-        if (found == sections.cend())
-            sections.append(name);
+// The distinct sections of a list of (section, key) names, matched without regard to case, and
+// an index from a section line to its wanted section: each section line is looked up once, in
+// constant time, whatever the number of sections wanted. Only the first section of a name
+// counts; `enter` follows the one being read, if any.
+class WantedSections {
+public:
+    template <typename NameOf> WantedSections(qsizetype count, NameOf nameOf) {
+        sectionOf.resize(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& name = nameOf(i);
+            const QString key = name.toCaseFolded();
+            auto found = m_index.constFind(key);
+            if (found == m_index.cend()) {
+                found = m_index.insert(key, size_t(names.size()));
+                names.append(name);
+                entriesOf.emplace_back();
+            }
+            sectionOf[size_t(i)] = *found;
+            entriesOf[*found].push_back(size_t(i));
+            m_lengths.insert(name.size());
+        }
+        m_entered.assign(size_t(names.size()), false);
     }
-    return sections;
-}
 
-// Only the first section of a name counts; the one being read, if any, is `current`.
-enum class SectionState { Before, Inside, Done };
-
-// Follows the first occurrence of each wanted section through the lines: call at every section line.
-void enterSection(QByteArrayView bytes, const Line& line, const QStringList& sections,
-                  std::vector<SectionState>& states) {
-    const QByteArrayView name = sectionName(bytes, line);
-    for (size_t s = 0; s < states.size(); ++s) {
-        if (states[s] == SectionState::Inside)
-            states[s] = SectionState::Done;
-        else if (states[s] == SectionState::Before && sameName(name, sections.at(qsizetype(s))))
-            states[s] = SectionState::Inside;
+    // At a section line: the wanted section that starts here, when it is the first of its name.
+    std::optional<size_t> enter(QByteArrayView name) {
+        m_current.reset();
+        // Most section lines of a large file have none of the lengths wanted: told apart at once.
+        if (!m_lengths.contains(name.size()))
+            return m_current;
+        const auto found = m_index.constFind(folded(name));
+        if (found != m_index.cend() && !m_entered[*found]) {
+            m_entered[*found] = true;
+            m_current = *found;
+        }
+        return m_current;
     }
-}
+    std::optional<size_t> current() const { return m_current; }
+
+    QStringList names;                         // each section once, first spelling
+    std::vector<size_t> sectionOf;             // the section of each name given
+    std::vector<std::vector<size_t>> entriesOf; // the names given for each section
+
+private:
+    QHash<QString, size_t> m_index; // folded name to section
+    QSet<qsizetype> m_lengths;
+    std::vector<bool> m_entered;
+    std::optional<size_t> m_current;
+};
 
 } // namespace
 
@@ -198,25 +238,19 @@ QString readValue(const QByteArray& fileBytes, const QString& section, const QSt
 }
 
 QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys) {
-    std::vector<size_t> sectionOf;
-    const QStringList sections = distinctSections(
-        sectionKeys.size(), [&](qsizetype i) -> const QString& { return sectionKeys.at(i).first; },
-        sectionOf);
-    std::vector<SectionState> states(size_t(sections.size()), SectionState::Before);
+    WantedSections wanted(sectionKeys.size(),
+                          [&](qsizetype i) -> const QString& { return sectionKeys.at(i).first; });
     std::vector<bool> found(size_t(sectionKeys.size()), false);
     QStringList values(sectionKeys.size());
-    bool inside = false; // in a wanted section
 
     const QByteArrayView bytes(fileBytes);
     forEachLine(bytes, [&](const Line& line) {
         if (line.kind == LineKind::Section) {
-            enterSection(bytes, line, sections, states);
-            inside = std::find(states.begin(), states.end(), SectionState::Inside) != states.end();
-        } else if (line.kind == LineKind::Entry && inside) {
+            wanted.enter(sectionName(bytes, line));
+        } else if (line.kind == LineKind::Entry && wanted.current()) {
             const QByteArrayView key = keyName(bytes, line);
-            for (size_t i = 0; i < found.size(); ++i) {
-                if (!found[i] && states[sectionOf[i]] == SectionState::Inside &&
-                    sameName(key, sectionKeys.at(qsizetype(i)).second)) {
+            for (const size_t i : wanted.entriesOf[*wanted.current()]) {
+                if (!found[i] && sameName(key, sectionKeys.at(qsizetype(i)).second)) {
                     found[i] = true;
                     values[qsizetype(i)] = valueOf(bytes, line);
                 }
@@ -226,6 +260,93 @@ QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QStrin
     return values;
 }
 
+QList<SectionValues> sectionsStartingWith(const QByteArray& fileBytes, const QString& prefix,
+                                          const QStringList& keys,
+                                          const std::function<bool(const SectionValues&)>& keep) {
+    const QByteArrayView bytes(fileBytes);
+    const QString foldedPrefix = prefix.toCaseFolded();
+    struct Kept {
+        SectionValues section;
+        QString foldedName;
+        qsizetype at; // where its section line starts
+        QByteArrayView name = {};
+    };
+    std::vector<Kept> kept;
+    std::optional<Kept> reading;
+    std::vector<bool> found;
+    // A section is decoded and offered to `keep` only when it holds the first key.
+    const auto finish = [&] {
+        if (reading && !keys.isEmpty() && found[0]) {
+            reading->section.name = Cp1252::decode(reading->name.toByteArray());
+            if (keep(reading->section)) {
+                reading->foldedName = folded(reading->name);
+                kept.push_back(std::move(*reading));
+            }
+        }
+        reading.reset();
+    };
+
+    // The sections of the prefix, each occurrence read on its own, kept or not by `keep`.
+    const std::array<char16_t, 256>& table = foldedBytes();
+    const auto hasPrefix = [&](QByteArrayView name) {
+        if (name.size() < foldedPrefix.size())
+            return false;
+        for (qsizetype i = 0; i < foldedPrefix.size(); ++i) {
+            if (table[static_cast<unsigned char>(name[i])] != foldedPrefix.at(i).unicode())
+                return false;
+        }
+        return true;
+    };
+    forEachLine(bytes, [&](const Line& line) {
+        if (line.kind == LineKind::Section) {
+            finish();
+            const QByteArrayView name = sectionName(bytes, line);
+            if (!hasPrefix(name))
+                return;
+            reading = Kept{{QString(), QStringList(keys.size())}, QString(), line.start};
+            reading->name = name;
+            found.assign(size_t(keys.size()), false);
+        } else if (line.kind == LineKind::Entry && reading) {
+            const QByteArrayView key = keyName(bytes, line);
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                if (!found[size_t(k)] && sameName(key, keys.at(k))) {
+                    found[size_t(k)] = true;
+                    reading->section.values[k] = valueOf(bytes, line);
+                }
+            }
+        }
+    });
+    finish();
+    if (kept.empty())
+        return {};
+
+    // Only the first section of a name counts, as for every other reading: a kept section that
+    // repeats the name of an earlier one, kept or not, is left out. One more pass over the
+    // section lines looks for the names kept, and nothing else is remembered.
+    QHash<QString, qsizetype> firstOf;
+    QSet<qsizetype> lengths;
+    for (const Kept& k : kept) {
+        firstOf.insert(k.foldedName, -1);
+        lengths.insert(k.foldedName.size());
+    }
+    forEachLine(bytes, [&](const Line& line) {
+        if (line.kind != LineKind::Section)
+            return;
+        const QByteArrayView name = sectionName(bytes, line);
+        if (!lengths.contains(name.size()) || !hasPrefix(name))
+            return;
+        const auto at = firstOf.find(folded(name));
+        if (at != firstOf.end() && *at < 0)
+            *at = line.start;
+    });
+    QList<SectionValues> out;
+    for (Kept& k : kept) {
+        if (firstOf.value(k.foldedName) == k.at)
+            out.append(std::move(k.section));
+    }
+    return out;
+}
+
 QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const QString& key,
                       const QString& value) {
     return writeValues(fileBytes, {{section, key, value}});
@@ -233,9 +354,9 @@ QByteArray writeValue(const QByteArray& fileBytes, const QString& section, const
 
 QByteArray writeValues(const QByteArray& fileBytes, const QList<Entry>& entries) {
     const QByteArrayView bytes(fileBytes);
-    std::vector<size_t> sectionOf;
-    const QStringList sections = distinctSections(
-        entries.size(), [&](qsizetype i) -> const QString& { return entries.at(i).section; }, sectionOf);
+    WantedSections wanted(entries.size(), [&](qsizetype i) -> const QString& { return entries.at(i).section; });
+    const QStringList& sections = wanted.names;
+    const std::vector<size_t>& sectionOf = wanted.sectionOf;
 
     // Where each section stands in the file: its first occurrence, the place after its last line
     // that holds something other than a comment (where new keys go, so that blank lines and
@@ -252,33 +373,22 @@ QByteArray writeValues(const QByteArray& fileBytes, const QList<Entry>& entries)
         qsizetype lineEnd = -1;
     };
     std::vector<KeyPlace> keyPlaces(size_t(entries.size()));
-    std::vector<SectionState> states(size_t(sections.size()), SectionState::Before);
-    bool inside = false;
 
     forEachLine(bytes, [&](const Line& line) {
         if (line.kind == LineKind::Section) {
-            enterSection(bytes, line, sections, states);
-            inside = false;
-            for (size_t s = 0; s < states.size(); ++s) {
-                if (states[s] == SectionState::Inside) {
-                    inside = true;
-                    places[s] = {true, line.next, line.next == line.end};
-                }
-            }
+            if (const std::optional<size_t> s = wanted.enter(sectionName(bytes, line)))
+                places[*s] = {true, line.next, line.next == line.end};
             return;
         }
-        if (!inside || line.kind == LineKind::Blank || line.kind == LineKind::Comment)
+        const std::optional<size_t> s = wanted.current();
+        if (!s || line.kind == LineKind::Blank || line.kind == LineKind::Comment)
             return;
-        for (size_t s = 0; s < states.size(); ++s) {
-            if (states[s] == SectionState::Inside)
-                places[s] = {true, line.next, line.next == line.end};
-        }
+        places[*s] = {true, line.next, line.next == line.end};
         if (line.kind != LineKind::Entry)
             return;
         const QByteArrayView key = keyName(bytes, line);
-        for (size_t i = 0; i < keyPlaces.size(); ++i) {
-            if (keyPlaces[i].keyEnd < 0 && states[sectionOf[i]] == SectionState::Inside &&
-                sameName(key, entries.at(qsizetype(i)).key)) {
+        for (const size_t i : wanted.entriesOf[*s]) {
+            if (keyPlaces[i].keyEnd < 0 && sameName(key, entries.at(qsizetype(i)).key)) {
                 qsizetype keyEnd = line.equals;
                 while (keyEnd > line.start && isBlank(bytes[keyEnd - 1]))
                     --keyEnd;
@@ -297,15 +407,16 @@ QByteArray writeValues(const QByteArray& fileBytes, const QList<Entry>& entries)
     std::vector<std::vector<NewKey>> newKeys(size_t(sections.size()));
     std::vector<size_t> newSections; // in the order they were added
     std::vector<std::optional<QString>> replaced(entries.size());
+    QHash<qsizetype, size_t> lastWriteOfLine; // the latest write to each line of the file
     for (size_t i = 0; i < size_t(entries.size()); ++i) {
         const Entry& entry = entries.at(qsizetype(i));
         if (keyPlaces[i].keyEnd >= 0) {
             replaced[i] = entry.value;
-            // Earlier writes to this line, its key spelt the same way or not, give way to this one.
-            for (size_t j = 0; j < i; ++j) {
-                if (keyPlaces[j].keyEnd == keyPlaces[i].keyEnd)
-                    replaced[j].reset();
-            }
+            // An earlier write to this line, its key spelt the same way or not, gives way to this one.
+            const auto earlier = lastWriteOfLine.constFind(keyPlaces[i].keyEnd);
+            if (earlier != lastWriteOfLine.cend())
+                replaced[*earlier].reset();
+            lastWriteOfLine.insert(keyPlaces[i].keyEnd, i);
             continue;
         }
         const size_t s = sectionOf[i];

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 // An INI file read and written by section and key, with the semantics the settings file has
@@ -18,7 +19,8 @@
 // written by this program, whose text would have been written in Windows-1252 itself, and every
 // other value reads in Windows-1252 exactly as before.
 //
-// Every function makes one pass over the file, whatever its size and the number of keys.
+// Every function makes one pass over the file, whatever its size and the number of keys: a
+// section line is looked up among the sections wanted by its folded name, in constant time.
 namespace ProfileFile {
 
 // The longest value a key holds; longer values are cut on reading.
@@ -33,6 +35,21 @@ struct Entry {
 QString readValue(const QByteArray& fileBytes, const QString& section, const QString& key);
 // The values of several (section, key) pairs, in their order.
 QStringList readValues(const QByteArray& fileBytes, const QList<std::pair<QString, QString>>& sectionKeys);
+
+// A section of the file and the values of some of its keys.
+struct SectionValues {
+    QString name;
+    QStringList values;
+};
+
+// The sections whose names start with `prefix` (without regard to case), that hold the first of
+// `keys` and that `keep` accepts, in file order, each with the values of `keys` as readValues would read them. As everywhere, only
+// the first section of a name counts: a section that repeats the name of an earlier one is never
+// given, even when the earlier one is not kept. Two passes over the file, whatever the number of
+// sections; only the sections kept are held in memory.
+QList<SectionValues> sectionsStartingWith(const QByteArray& fileBytes, const QString& prefix,
+                                          const QStringList& keys,
+                                          const std::function<bool(const SectionValues&)>& keep);
 
 // The names of the file's sections in file order, each once (the first spelling of a name that
 // appears again in another case).

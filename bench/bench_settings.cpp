@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,6 +97,51 @@ double exitKeyByKey(const QString& appDir, const QByteArray& bytes) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// A settings file of about `bytes` bytes whose filler is section lines named like the printer
+// sections the program reads (or blank lines), followed by 256 real printer sections.
+QByteArray printerSectionsFile(qint64 bytes, bool sectionLines) {
+    QByteArray out = "[Fenetre]\r\nHaut=1\r\nGauche=1\r\nHauteur=768\r\nLargeur=1024\r\n";
+    QByteArray real;
+    for (int i = 0; i < 256; ++i)
+        real += "[" + printerSectionName(QStringLiteral("imprimante-%1").arg(i)).toLatin1() + "]\r\nImprimante=imprimante-" +
+                QByteArray::number(i) + "\r\nCoefficientCalibrationEnCours=1.5\r\n";
+    out.reserve(bytes + real.size());
+    if (sectionLines) {
+        for (int i = 0; out.size() < bytes; ++i)
+            out += "[CalibrationImpression.x" + QByteArray::number(i) + "]\r\n";
+    } else {
+        out += QByteArray(bytes - out.size(), '\n');
+    }
+    return out + real;
+}
+
+struct StartCost {
+    double ms = 0;
+    double peakMb = 0;
+};
+
+// One LoadSettings in a child process, so that its peak memory is its own.
+StartCost startInChild(const QString& appDir) {
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        LoadedSettings loaded;
+        try {
+            LoadSettings(appDir, loaded);
+        } catch (...) {
+        }
+        _exit(loaded.printerCalibrations.size() == 256 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    StartCost cost{timer.nsecsElapsed() / 1e6, usage.ru_maxrss / 1024.0};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("  (the 256 printer calibrations were not all read)\n");
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +149,19 @@ int main(int argc, char** argv) {
     const qint64 largest = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 48) * 1024 * 1024;
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
+
+    // What the lines hold costs nothing: section lines named like printer sections against
+    // blank lines, 256 printer sections at the end of each.
+    const qint64 sixty = 60 * 1000 * 1000;
+    writeFile(settingsFilePath(appDir), printerSectionsFile(sixty, false));
+    const StartCost blanks = startInChild(appDir);
+    writeFile(settingsFilePath(appDir), printerSectionsFile(sixty, true));
+    const StartCost sections = startInChild(appDir);
+    std::printf("start, 60 MB of blank lines: %.0f ms, peak %.0f MB; 60 MB of section lines: %.0f ms, "
+                "peak %.0f MB\n",
+                blanks.ms, blanks.peakMb, sections.ms, sections.peakMb);
+    std::printf("section lines against blank lines: time ratio %.1f, memory ratio %.1f\n",
+                sections.ms / blanks.ms, sections.peakMb / blanks.peakMb);
 
     const qint64 smallest = largest / 16;
     const QByteArray small = settingsOfSize(smallest);
@@ -116,5 +177,6 @@ int main(int argc, char** argv) {
     std::printf("exit writing each of 17 keys with its own read and write, %.1f MB: %.0f ms; "
                 "one read and one write: %.1f times faster\n",
                 large.size() / 1e6, keyByKey, keyByKey / largeTime);
+
     return 0;
 }

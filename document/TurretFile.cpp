@@ -111,8 +111,30 @@ TurretFileContent parseTurretFile(const QByteArray& bytes) {
     return content;
 }
 
+namespace {
+
+// A file's count of clicks per turn can't be negative: such a file would open an empty strip
+// and an empty table, as if it held nothing. "0" stays allowed (the parameter rule makes it 1).
+Failure negativeClicks(const QString& path, int32_t clicks, bool reading) {
+    if (reading)
+        return Failure(QStringLiteral("Le fichier « %1 » ne peut pas être ouvert : son nombre de clics par tour "
+                                      "de tourelle (%2) est négatif")
+                           .arg(path)
+                           .arg(clicks));
+    return Failure(QStringLiteral("Le fichier « %1 » n'est pas enregistré : le nombre de clics par tour de "
+                                  "tourelle (%2) est négatif et le fichier ne pourrait pas être rouvert. "
+                                  "Indiquez un nombre positif, puis enregistrez à nouveau")
+                       .arg(path)
+                       .arg(clicks));
+}
+
+} // namespace
+
 TurretFileContent readTurretFileContent(const QString& path) {
-    return parseTurretFile(FileBytes::read(path, kMaxTurretFileBytes));
+    TurretFileContent content = parseTurretFile(FileBytes::read(path, kMaxTurretFileBytes));
+    if (content.clicksPerTurn < 0)
+        throw negativeClicks(path, content.clicksPerTurn, true);
+    return content;
 }
 
 QByteArray serializeTurretFile(const TurretFileContent& content) {
@@ -149,5 +171,9 @@ QByteArray serializeTurretFile(const TurretFileContent& content) {
 
 void writeTurretFileContent(const QString& path, const TurretFileContent& content) {
     // The bytes are complete before the file is touched: a refused document writes nothing.
-    FileBytes::writeSafely(path, serializeTurretFile(content));
+    const QByteArray bytes = serializeTurretFile(content);
+    const int32_t clicks = NumberRules::parseInteger(content.clicks);
+    if (clicks < 0)
+        throw negativeClicks(path, clicks, false);
+    FileBytes::writeSafely(path, bytes);
 }

@@ -45,7 +45,8 @@ void checkCellLength(int row, qsizetype column, const QString& text);
 TurretFileContent parseTurretFile(const QByteArray& bytes);
 
 // Reads and parses a file; input/output failures throw the messages chosen by the system error,
-// and a file that is not a regular file or is larger than kMaxTurretFileBytes is refused.
+// and a file that is not a regular file or is larger than kMaxTurretFileBytes is refused, as is
+// a file whose clicks count is negative (the message names the file and the count).
 TurretFileContent readTurretFileContent(const QString& path);
 
 // The bytes of a turret file for a document (Windows-1252, CR LF after every line). Line 4 is
@@ -58,5 +59,6 @@ QByteArray serializeTurretFile(const TurretFileContent& content);
 
 // Writes the file safely: into a temporary file beside the target, renamed over it only once
 // everything is written. A failure leaves the previous file as it was and throws; a document
-// that serializeTurretFile refuses writes nothing.
+// that serializeTurretFile refuses, or whose clicks count is negative (a file the reader would
+// refuse), writes nothing.
 void writeTurretFileContent(const QString& path, const TurretFileContent& content);

@@ -3,7 +3,9 @@
 // gives, and every key written reads back.
 #include "FuzzCheck.h"
 #include "app/Settings.h"
+#include "base/Cp1252.h"
 #include "base/Failure.h"
+#include "base/NumberRules.h"
 #include "base/ProfileFile.h"
 
 #include <cstddef>
@@ -58,5 +60,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (holds)
         FUZZ_CHECK(ProfileFile::readValue(atOnce, QStringLiteral("DernierFichier"), QStringLiteral("Nom")) ==
                    oddValue);
+
+    // A printer's calibration saved then read back is what was saved, whatever the printer's
+    // name and whatever other sections of the file name that printer.
+    // The printer is one the file names, when it names one, so that other sections naming it
+    // come up; else a name from the input.
+    const qsizetype named = bytes.indexOf("Imprimante=");
+    QString printer;
+    if (named >= 0) {
+        QByteArray value = bytes.mid(named + 11, 40);
+        const qsizetype end = value.indexOf('\n');
+        printer = Cp1252::decode(end < 0 ? value : value.left(end)).trimmed();
+    } else {
+        printer = QString::fromUtf8(bytes.mid(half, 40));
+    }
+    // A name of blanks alone names no printer.
+    if (!NumberRules::trimBlanks(printer).isEmpty() && !printer.contains(QChar(0xFFFD))) {
+        SettingsToSave v;
+        v.calibrationPrinter = printer;
+        v.calibrationCoefficientText = QStringLiteral("1.25");
+        v.lastFullCalibrationText = QStringLiteral("1.2");
+        const PrinterCalibration own{printer, QStringLiteral("1.25"), QStringLiteral("1.2"), QString()};
+        v.printerCalibrations = {own};
+        LoadedSettings reloaded;
+        try {
+            loadSettingsFromBytes(settingsBytesWith(bytes, v), reloaded);
+        } catch (const Failure&) {
+        }
+        const PrinterCalibration* found = nullptr;
+        for (const PrinterCalibration& p : std::as_const(reloaded.printerCalibrations))
+            if (p.printer.compare(printer, Qt::CaseInsensitive) == 0)
+                found = &p;
+        FUZZ_CHECK(found && found->printer == printer && found->lastFullText == own.lastFullText);
+        FUZZ_CHECK(reloaded.calibrationPrinter == printer);
+    }
     return 0;
 }

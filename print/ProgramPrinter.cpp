@@ -32,9 +32,15 @@ ProgramPrinter::ProgramPrinter() = default;
 ProgramPrinter::~ProgramPrinter() = default;
 
 QPrinter& ProgramPrinter::printer() {
-    PrintServer::checkAnswers();
-    if (!m_printer)
+    PrintServer::runOffThread([] {
+        PrintServer::checkRequests({PrintServer::Request::DefaultQueue, PrintServer::Request::QueueList});
+    });
+    if (!m_printer) {
+        // The print support asks the server for its queues here, on this thread.
+        const PrintServer::StallWatch watch;
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        watch.check();
+    }
     return *m_printer;
 }
 
@@ -84,7 +90,15 @@ void ProgramPrinter::prepareJob() {
         m_files[m_kind] = device.outputFileName();
     }
     m_queue = spooled ? device.printerName() : QString();
-    m_queueKnown = !m_queue.isEmpty() && PrintServer::checkQueueReady(m_queue);
+    bool known = false;
+    if (!m_queue.isEmpty()) {
+        PrintServer::runOffThread([&known, queue = m_queue] {
+            PrintServer::checkRequests({PrintServer::Request::QueueAttributes, PrintServer::Request::JobCheck}, queue);
+            known = PrintServer::checkQueueReady(queue);
+        });
+    }
+    m_queueKnown = known;
+    m_beforeJob = PrintServer::lastRequest();
     QPrintEngine* engine = device.printEngine();
     if (!engine)
         return;
@@ -94,10 +108,26 @@ void ProgramPrinter::prepareJob() {
 void ProgramPrinter::finishJob() {
     // The queue check before the job left a successful request behind: a failure now is the job's.
     if (m_queueKnown)
-        PrintServer::checkJobAccepted(m_queue);
+        PrintServer::checkJobAccepted(m_queue, m_beforeJob);
 }
 
 namespace {
+
+// A dialog of the print support, watched: it asks the server for the queues on this thread.
+template <typename Dialog> bool watched(Dialog&& dialog) {
+    const PrintServer::StallWatch watch;
+    const bool accepted = dialog();
+    watch.check();
+    return accepted;
+}
+
+// The job, watched likewise: the print support hands it to the server on this thread.
+template <typename Job> void watchedJob(ProgramPrinter& printer, Job&& job) {
+    const PrintServer::StallWatch watch;
+    job();
+    watch.check();
+    printer.finishJob();
+}
 
 // The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
 // `job` on the prepared printer unless the dialog was cancelled or the question answered No.
@@ -106,7 +136,7 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
     QPrinter& device = printer.startPrint(what);
     // Nothing drawn is said before any dialog.
     checkSomethingToPrint(picture);
-    if (!dialogs().printerSetup(parent, device))
+    if (!watched([&] { return dialogs().printerSetup(parent, device); }))
         return false;
     const std::optional<double> chosen = factorFor(printer.queueName());
     if (!chosen)
@@ -129,8 +159,7 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
                !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
         return true;
     }
-    job(device, factor);
-    printer.finishJob();
+    watchedJob(printer, [&] { job(device, factor); });
     return true;
 }
 
@@ -164,20 +193,18 @@ QString tablePrintTitle() {
 
 void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
     QPrinter& device = printer.startPrint({PrintKind::Help, title});
-    if (!dialogs().printDialog(parent, device))
+    if (!watched([&] { return dialogs().printDialog(parent, device); }))
         return;
     if (!device.isValid())
         throw Failure(QStringLiteral("Aucune imprimante n'est disponible pour imprimer l'aide."));
     printer.prepareJob();
-    printTextDocument(device, document);
-    printer.finishJob();
+    watchedJob(printer, [&] { printTextDocument(device, document); });
 }
 
 void printTableLines(QWidget* parent, ProgramPrinter& printer, const QStringList& lines) {
     QPrinter& device = printer.startPrint({PrintKind::Table, tablePrintTitle()});
-    if (!dialogs().printDialog(parent, device))
+    if (!watched([&] { return dialogs().printDialog(parent, device); }))
         return;
     printer.prepareJob();
-    PrintTableData(device, lines);
-    printer.finishJob();
+    watchedJob(printer, [&] { PrintTableData(device, lines); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/PrintServer.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -40,9 +42,11 @@ public:
     ProgramPrinter& operator=(const ProgramPrinter&) = delete;
 
     // The printer, created at its first use (creating it asks the print system for its queues).
-    // Every call first asks the print server, within a few seconds, whether it answers: a server
-    // that takes the connection and stays silent would otherwise hold the program in Qt's print
-    // support, which waits without limit. Throws Failure, naming the server, when it is silent.
+    // Every call first asks the print server, within a few seconds in all and on another thread
+    // (the window's events go on), the questions the print support and its dialogs will ask:
+    // the default queue and the list of queues. A server that stays silent, answers late or
+    // trickles would otherwise hold the window in Qt's print support, which waits without
+    // limit. Throws Failure, naming the server and the question, when the time runs out.
     QPrinter& printer();
 
     // The printer made ready for a print, before its dialog: it keeps what the user chose
@@ -53,9 +57,10 @@ public:
     QPrinter& startPrint(const PrintJob& job);
 
     // Called before every job, once the printer is chosen: when the job goes to a print queue,
-    // refuses (Failure naming the queue and what to do) a queue that does not accept jobs or is
-    // stopped, so that nothing is sent; then asks the queue to print the job as it is drawn, no
-    // scaling to the page, no fitting.
+    // asks the server, as printer() does, the questions of the job (the queue's attributes and a
+    // Validate-Job), then refuses (Failure naming the queue and what to do) a queue that went
+    // away, does not accept jobs or is stopped, so that nothing is sent; then asks the queue to
+    // print the job as it is drawn, no scaling to the page, no fitting.
     void prepareJob();
 
     // Called after every job: throws Failure when the print server refused the job handed to it
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QString m_queue;           // the queue the prepared job goes to, empty for a file
     bool m_queueKnown = false; // whether the print server answered for that queue
+    PrintServer::LastRequest m_beforeJob; // how this thread's last request ended, before the job
     PrintKind m_kind = PrintKind::Strip;     // the print under way
     std::optional<PrintKind> m_fileKind;     // the kind of print the output file was chosen for
     std::map<PrintKind, QString> m_files;    // the file last chosen for each kind of print

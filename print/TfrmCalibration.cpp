@@ -405,6 +405,14 @@ void TfrmCalibration::FormActivate() {
     sttCoefCalibrationCalculee->clear();
     edtCoefModifieManuellement->clear();
     m_testPrinter.reset();
+    // Said once the window is ready: the print system did not say what paper the printer has.
+    if (m_zoomUnknown) {
+        const QString why = *m_zoomUnknown;
+        m_zoomUnknown.reset();
+        throw Failure(QStringLiteral("L'agrandissement 1x est proposé : la largeur imprimable de "
+                                     "l'imprimante n'a pas pu être connue. ") +
+                      why);
+    }
 }
 
 void TfrmCalibration::DrawCalibrationPattern() {
@@ -421,8 +429,10 @@ int TfrmCalibration::preselectedZoom() {
     int printable = 0;
     try {
         printable = m_printer.printer().width();
-    } catch (const Failure&) {
-        return 1; // no answer from the print system: the shortest print, said when printing
+    } catch (const Failure& failure) {
+        // No answer from the print system: the shortest print, and the window says why.
+        m_zoomUnknown = failure.message();
+        return 1;
     }
     return largestFittingZoom(blueLineEnd(m_pattern), printable);
 }

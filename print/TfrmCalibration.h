@@ -57,6 +57,7 @@ private:
     void guarded(const std::function<void()>& reaction);
     void readZoom();
     int preselectedZoom();
+    std::optional<QString> m_zoomUnknown; // why preselectedZoom could not ask the printer
     bool printTestImage(double factor);
     bool printVerification(double factor);
     QString calibrationPrinter(bool computed) const;

@@ -178,6 +178,11 @@ public:
 
     void clearOutput(const QString& queue) { QFile::remove(outputPath(queue)); }
 
+    // Removes the queue, as when a network printer goes away.
+    bool removeQueue(const QString& queue) {
+        return run(tool(QStringLiteral("lpadmin")), {QStringLiteral("-x"), queue});
+    }
+
     // Makes the queue refuse new jobs (cupsreject) or stops it (cupsdisable), with the reason given.
     bool reject(const QString& queue, const QString& reason) {
         return run(tool(QStringLiteral("cupsreject")), {QStringLiteral("-r"), reason, queue});

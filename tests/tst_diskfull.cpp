@@ -130,7 +130,7 @@ void TestDiskFull::systemErrorNamed() {
     if (full)
         QCOMPARE(failure.message(), diskFull(path));
     else
-        QCOMPARE(failure.message(), u"Erreur E/S %1"_s.arg(ioCodeFromErrno(err)));
+        QCOMPARE(failure.message(), u"Erreur E/S %1 : « %2 »"_s.arg(ioCodeFromErrno(err)).arg(path));
     // The code alone says it too.
     QCOMPARE(Failure::io(ioCodeFromErrno(err)).message().startsWith(u"Le disque est plein"_s), full);
 

@@ -113,6 +113,7 @@ private slots:
     void savingThroughLinkKeepsPermissions();
     void savingInPlaceWhenFolderRefuses();
     void fileSizeLimitGivesMessage();
+    void killedSaveLeftoversRemoved();
 };
 
 void TestFileBytes::reading_data() {
@@ -126,7 +127,7 @@ void TestFileBytes::reading_data() {
     QTest::newRow("link to a link to itself")
         << u"link to loop"_s
         << u"Impossible d'atteindre « %1 » : trop de liens symboliques (les liens forment une boucle)"_s;
-    QTest::newRow("link to nothing") << u"dangling"_s << u"Fichier introuvable"_s;
+    QTest::newRow("link to nothing") << u"dangling"_s << u"Fichier introuvable : « %1 »"_s;
     QTest::newRow("link to a folder") << u"link to folder"_s << u"« %1 » est un dossier et non un fichier"_s;
     QTest::newRow("socket") << u"socket"_s
                             << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;
@@ -246,5 +247,54 @@ void TestFileBytes::fileSizeLimitGivesMessage() {
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
+// A save killed before its rename leaves its temporary file; the next save of the same file
+// removes it once it is old enough, and nothing else.
+void TestFileBytes::killedSaveLeftoversRemoved() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    writeBytes(path, "old");
+    // Killed half-way, by the system, for writing beyond its file size limit.
+    QByteArray message;
+    const int status = inChildWithSizeLimit(
+        1000,
+        [&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            FileBytes::writeSafely(path, QByteArray(5000, 'x'));
+            return QByteArray("written");
+        },
+        message);
+    QVERIFY(WIFSIGNALED(status));
+    QStringList left = filesIn(dir.path());
+    left.removeAll(u"t.clc"_s);
+    QCOMPARE(left.size(), 1);
+    const QString killed = left.first();
+    QVERIFY2(killed.startsWith(u".t.clc."_s) && killed.endsWith(u".tmp"_s), qPrintable(killed));
+
+    // Look-alikes that are not a killed save's: too recent, another file's, another name, a folder.
+    const QStringList kept{u".t.clc.recent1.tmp"_s, u".u.clc.abc.tmp"_s, u".t.clc.ABC.tmp"_s,
+                           u".t.clc.abc.tmp.bak"_s, u"t.clc.abc.tmp"_s};
+    for (const QString& name : kept)
+        writeBytes(dir.filePath(name), "x");
+    QVERIFY(QDir(dir.path()).mkdir(u".t.clc.dossier.tmp"_s));
+    const auto age = [&](const QString& name) {
+        const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, 0), 0);
+    };
+    age(killed);
+    for (const QString& name : kept.mid(1))
+        age(name);
+    age(u".t.clc.dossier.tmp"_s);
+
+    FileBytes::writeSafely(path, "new");
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QStringList expected = kept;
+    expected << u"t.clc"_s << u".t.clc.dossier.tmp"_s;
+    expected.sort();
+    QStringList now = filesIn(dir.path());
+    now.sort();
+    QCOMPARE(now, expected);
+}
+
 QTEST_GUILESS_MAIN(TestFileBytes)
 #include "tst_filebytes.moc"
+

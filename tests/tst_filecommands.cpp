@@ -239,7 +239,7 @@ void TestFileCommands::openCancelledChangesNothing() {
 void TestFileCommands::openFailedReadChangesNothing_data() {
     QTest::addColumn<QByteArray>("content"); // empty: the file is missing
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing") << QByteArray() << u"Fichier introuvable."_s;
+    QTest::newRow("missing") << QByteArray() << u"Fichier introuvable : « %1 »."_s;
     QTest::newRow("bad clicks line") << QByteArray("droite => gauche\r\n99\r\n77\r\nx\r\nArial\r\n22\r\n\r\n")
                                      << u"'x' n'est pas une valeur entière correcte."_s;
     QTest::newRow("bad colour line") << QByteArray("droite => gauche\r\n99\r\n77\r\n5\r\nArial\r\n22\r\n\r\n"
@@ -263,7 +263,7 @@ void TestFileCommands::openFailedReadChangesNothing() {
     f.script.files << bad;
     control<QAction>(w, "mnuOuvrir")->trigger();
 
-    QCOMPARE(f.script.errors(), QStringList{error});
+    QCOMPARE(f.script.errors(), QStringList{error.contains(u"%1"_s) ? error.arg(bad) : error});
     verifySame(Seen(w), before);
 
     // The next save goes to the file that was current, never over the one that failed.
@@ -543,7 +543,7 @@ void TestFileCommands::namesTheSettingsFileCanHold_data() {
     QTest::addColumn<bool>("kept");
     QTest::newRow("Windows-1252") << u"Sélestat.clc"_s << true;
     QTest::newRow("beyond Windows-1252") << u"Łódź.clc"_s << true;
-    QTest::newRow("line break") << u"deux\nlignes.clc"_s << false;
+    QTest::newRow("line break") << u"deux\nlignes.clc"_s << true;
 }
 
 void TestFileCommands::namesTheSettingsFileCanHold() {

@@ -15,7 +15,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +99,9 @@ private slots:
     void handOverReachesTheRunningCopy();
     void handOverWithNobodyListening();
     void badClientsAreDropped();
+    void thousandsOfPaths();
+    void floodOfClients();
+    void slowCopyIsWaitedFor();
     void droppedTurretFile_data();
     void droppedTurretFile();
     void openFromOutside_data();
@@ -104,6 +111,7 @@ private slots:
     void dropOpensTurretFile();
     void startWithFileAndUnusableLock_data();
     void startWithFileAndUnusableLock();
+    void secondStartHandsOver_data();
     void secondStartHandsOver();
 };
 
@@ -184,7 +192,7 @@ void TestHandOver::badClientsAreDropped() {
     QVERIFY(server.listen(socketPath));
     QSignalSpy received(&server, &FileHandOver::received);
 
-    const QByteArray oversized = QByteArray("KORVANE\0", 8) + QByteArray(FileHandOver::MaxMessageBytes, 'a');
+    const QByteArray oversized = QByteArray("KORVANE\0", 8) + QByteArray(FileHandOver::MaxPathBytes + 1, 'a');
     for (const QByteArray& bytes : {QByteArray("GET / HTTP/1.0\r\n\r\n"), oversized}) {
         QLocalSocket client;
         client.connectToServer(socketPath);
@@ -197,6 +205,101 @@ void TestHandOver::badClientsAreDropped() {
     // The program still serves the next start.
     QVERIFY(handOverFromThread(socketPath, {u"/a.clc"_s}));
     QTRY_COMPARE(received.size(), 1);
+}
+
+// Paths of many times what one client may hold: all read, the first kept and handed on.
+void TestHandOver::thousandsOfPaths() {
+    QTemporaryDir dir;
+    const QString socketPath = dir.filePath(u"Korvane.socket"_s);
+    FileHandOver server;
+    QVERIFY(server.listen(socketPath));
+    QSignalSpy received(&server, &FileHandOver::received);
+    QStringList paths;
+    for (int i = 0; i < 3000; ++i)
+        paths << u"/home/moi/Documents/Tir/tourelles de l'année/%1 hausse à 300 mètres.clc"_s.arg(i, 4, 10, u'0');
+    QVERIFY(FileHandOver::encode(paths).size() > 256 * 1024);
+    QVERIFY(handOverFromThread(socketPath, paths));
+    QTRY_COMPARE(received.size(), 1);
+    const QStringList kept = received.at(0).at(0).toStringList();
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(kept, paths.mid(0, kept.size()));
+    QVERIFY(kept.join(QString()).toUtf8().size() <= FileHandOver::MaxKeptBytes);
+}
+
+// Clients of the same user that connect and hold on: no more than a few are kept, and a real
+// start is served among them.
+void TestHandOver::floodOfClients() {
+    QTemporaryDir dir;
+    const QString socketPath = dir.filePath(u"Korvane.socket"_s);
+    FileHandOver server;
+    QVERIFY(server.listen(socketPath));
+    QSignalSpy received(&server, &FileHandOver::received);
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 60; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(socketPath);
+        QVERIFY(flood.back()->waitForConnected(2000));
+        // The start of a message, and a long path that never ends.
+        flood.back()->write(QByteArray("KORVANE\0", 8) + QByteArray(60 * 1024, 'p'));
+        flood.back()->flush();
+        QCoreApplication::processEvents();
+    }
+    const auto stillConnected = [&flood] {
+        return std::count_if(flood.begin(), flood.end(), [](const std::unique_ptr<QLocalSocket>& c) {
+            return c->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    // Dropped at once, well before any client would be for its silence.
+    QTRY_VERIFY_WITH_TIMEOUT(stillConnected() <= FileHandOver::MaxClients, 2000);
+    QVERIFY(handOverFromThread(socketPath, {u"/a.clc"_s}));
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toStringList(), QStringList{u"/a.clc"_s});
+}
+
+// A copy that takes the message slowly, pausing longer than the time limit in all but never
+// for that long at once, is waited for.
+void TestHandOver::slowCopyIsWaitedFor() {
+    QTemporaryDir dir;
+    const QString socketPath = dir.filePath(u"Korvane.socket"_s);
+    // A listener that reads from the system a little at a time, as a busy copy does.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+
+    QStringList paths;
+    for (int i = 0; i < 2000; ++i)
+        paths << u"/home/moi/Tir/%1 tourelle.clc"_s.arg(i);
+    const QByteArray message = FileHandOver::encode(paths);
+    bool result = false;
+    std::unique_ptr<QThread> client(
+        QThread::create([&] { result = FileHandOver::handOver(socketPath, paths, 400); }));
+    client->start();
+    const int served = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    QVERIFY(served >= 0);
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    char chunk[4096];
+    while (got.size() < message.size()) {
+        QTest::qWait(100);
+        const ssize_t n = ::read(served, chunk, sizeof chunk);
+        QVERIFY(n > 0);
+        got.append(chunk, n);
+    }
+    QVERIFY(timer.elapsed() > 400);
+    QCOMPARE(got, message);
+    QCOMPARE(::write(served, "K", 1), ssize_t(1));
+    while (!client->wait(10))
+        QCoreApplication::processEvents();
+    ::close(served);
+    ::close(listener);
+    QVERIFY(result);
 }
 
 void TestHandOver::droppedTurretFile_data() {
@@ -365,7 +468,15 @@ void TestHandOver::startWithFileAndUnusableLock() {
     QVERIFY(QFileInfo(lockPath).isFile());
 }
 
+void TestHandOver::secondStartHandsOver_data() {
+    QTest::addColumn<int>("others"); // files named after the one that opens
+    QTest::newRow("one file") << 0;
+    // As from a file manager: more than a quarter of a megabyte of paths.
+    QTest::newRow("3,000 files") << 3000;
+}
+
 void TestHandOver::secondStartHandsOver() {
+    QFETCH(int, others);
     QTemporaryDir files;
     const QString last = files.filePath(u"last.clc"_s);
     const QString given = files.filePath(u"given.clc"_s);
@@ -376,7 +487,10 @@ void TestHandOver::secondStartHandsOver() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy.path(u"run/Korvane.socket"_s)), 30000);
 
     // Named relative to the folder the second start runs in, as a file manager does.
-    QProcess& second = copy.start({u"given.clc"_s}, files.path());
+    QStringList arguments{u"given.clc"_s};
+    for (int i = 0; i < others; ++i)
+        arguments << u"autres/tourelle de la carabine numéro %1, hausse de 100 à 600 mètres.clc"_s.arg(i);
+    QProcess& second = copy.start(arguments, files.path());
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);

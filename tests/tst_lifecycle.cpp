@@ -294,7 +294,7 @@ void TestLifecycle::restartRewritesOlderLayout() {
 void TestLifecycle::restartWithUnreadableLastFile_data() {
     QTest::addColumn<QByteArray>("content"); // empty: the file is missing
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing") << QByteArray() << u"Fichier introuvable."_s;
+    QTest::newRow("missing") << QByteArray() << u"Fichier introuvable : « %1 »."_s;
     // Direction and diameter are good: nothing of them may reach the window.
     QTest::newRow("bad clicks line") << QByteArray("gauche => droite\r\n99\r\n77\r\nx\r\nArial\r\n22\r\n\r\n")
                                      << u"'x' n'est pas une valeur entière correcte."_s;
@@ -315,7 +315,7 @@ void TestLifecycle::restartWithUnreadableLastFile() {
     activate(w);
 
     // Reported, then the start goes on as one without a last file.
-    QCOMPARE(f.script.errors(), QStringList{error});
+    QCOMPARE(f.script.errors(), QStringList{error.contains(u"%1"_s) ? error.arg(last) : error});
     QCOMPARE(f.script.asked.first().kind, u"error"_s);
     verifyStartupInputBoxes(f.script);
     QCOMPARE(control<QLineEdit>(w, "edtDiametre")->text(), u"30"_s);

@@ -333,7 +333,7 @@ void TestPdfExport::unwritable() {
                        caption(30.0, 20.0, 40, MarkingDirection::Leftward));
         QFAIL("no failure");
     } catch (const Failure& failure) {
-        QCOMPARE(failure.message(), Failure::io(IoCode::BadFileName).message());
+        QCOMPARE(failure.message(), Failure::io(IoCode::BadFileName, path).message());
     }
     QVERIFY(!QFile::exists(path));
 }

@@ -27,6 +27,9 @@ const QString kPdfQueue = QStringLiteral("korvane_pdf");
 const QString kRejecting = QStringLiteral("korvane_rejecting");
 const QString kStopped = QStringLiteral("korvane_stopped");
 const QString kLate = QStringLiteral("korvane_late");
+// Queues removed while their dialog is open, one for each way of printing.
+const QStringList kGone{QStringLiteral("korvane_gone_strip"), QStringLiteral("korvane_gone_table"),
+                        QStringLiteral("korvane_gone_help")};
 
 QStringList kinds(const ScriptedDialogs& script) {
     QStringList out;
@@ -45,6 +48,19 @@ using Choice = ScriptedDialogs::PrinterChoice;
 class DialogsWithStep : public ScriptedDialogs {
 public:
     std::function<void()> onQuestion;
+    std::function<void()> onPrinterChosen; // after the printer is chosen, before the dialog closes
+    bool printerSetup(QWidget* parent, QPrinter& printer) override {
+        const bool accepted = ScriptedDialogs::printerSetup(parent, printer);
+        if (onPrinterChosen)
+            onPrinterChosen();
+        return accepted;
+    }
+    bool printDialog(QWidget* parent, QPrinter& printer) override {
+        const bool accepted = ScriptedDialogs::printDialog(parent, printer);
+        if (onPrinterChosen)
+            onPrinterChosen();
+        return accepted;
+    }
     bool question(QWidget* parent, const QString& title, const QString& text) override {
         if (onQuestion)
             onQuestion();
@@ -76,6 +92,8 @@ private slots:
     void refusingQueue_data();
     void refusingQueue();
     void refusalAfterTheCheckReported();
+    void queueRemovedWhileDialogOpen_data();
+    void queueRemovedWhileDialogOpen();
 
 private:
     QString spooled(const char* why);
@@ -101,7 +119,7 @@ void TestPrintJobs::initTestCase() {
                  {QStringLiteral("print-scaling-default=fit"), QStringLiteral("fit-to-page-default=true")},
                  CupsSpooler::Output::Pdf),
              qPrintable(m_spooler.lastError()));
-    for (const QString& queue : {kRejecting, kStopped, kLate})
+    for (const QString& queue : QStringList{kRejecting, kStopped, kLate} + kGone)
         QVERIFY2(m_spooler.addQueue(queue), qPrintable(m_spooler.lastError()));
     QVERIFY2(m_spooler.reject(kRejecting, QStringLiteral("Bac à papier en réparation")),
              qPrintable(m_spooler.lastError()));
@@ -377,6 +395,43 @@ void TestPrintJobs::refusalAfterTheCheckReported() {
     QVERIFY2(message.contains(QStringLiteral("a refusé le travail destiné à l'imprimante « korvane_late »")),
              qPrintable(message));
     QCOMPARE(m_spooler.jobs(kLate), QStringList());
+}
+
+void TestPrintJobs::queueRemovedWhileDialogOpen_data() {
+    QTest::addColumn<QString>("print");
+    QTest::newRow("strip") << QStringLiteral("strip");
+    QTest::newRow("table") << QStringLiteral("table");
+    QTest::newRow("help") << QStringLiteral("help");
+}
+
+// The queue goes away while its dialog is open: said, naming it, and nothing is sent.
+void TestPrintJobs::queueRemovedWhileDialogOpen() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+    QFETCH(QString, print);
+    const QString queue = QStringLiteral("korvane_gone_") + print;
+    DialogsWithStep script;
+    setDialogs(&script);
+    script.onPrinterChosen = [&] { QVERIFY2(m_spooler.removeQueue(queue), qPrintable(m_spooler.lastError())); };
+    script.printers.enqueue(Choice{queue, QString()});
+    ProgramPrinter printer;
+    QString message = QStringLiteral("(no failure)");
+    try {
+        if (print == QLatin1String("strip")) {
+            PrintImageAtScale(nullptr, printer, framedPicture(), 1.0);
+        } else if (print == QLatin1String("table")) {
+            printTableLines(nullptr, printer, {QStringLiteral("1 -  250")});
+        } else {
+            QTextDocument guide(QStringLiteral("Aide"));
+            printDocument(nullptr, printer, guide, QStringLiteral("Aide"));
+        }
+    } catch (const Failure& failure) {
+        message = failure.message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("L'imprimante « %1 » n'existe plus sur le serveur d'impression « ")
+                                    .arg(queue)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("rien n'a été envoyé")), qPrintable(message));
 }
 
 QTEST_MAIN(TestPrintJobs)

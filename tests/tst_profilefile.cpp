@@ -38,6 +38,8 @@ private slots:
     void severalWritesInOnePass();
     void valueEncodings_data();
     void valueEncodings();
+    void sectionsStartingWith_data();
+    void sectionsStartingWith();
     void fileHelpers();
     void failedWriteKeepsFile();
 };
@@ -222,6 +224,39 @@ void TestProfileFile::valueEncodings() {
     QCOMPARE(ProfileFile::readValue(file, u"S"_s, u"k"_s), value);
     // And the value is written as those bytes.
     QCOMPARE(ProfileFile::writeValue(QByteArray(), u"S"_s, u"k"_s, value), file);
+}
+
+void TestProfileFile::sectionsStartingWith_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("sections"); // "name:v" for each section given
+    QTest::newRow("prefix without regard to case")
+        << QByteArray("[p.a]\r\nk=oui\r\nv=1\r\n[P.\xc9]\r\nK=oui\r\n[q.c]\r\nk=oui\r\n[p]\r\nk=oui\r\n")
+        << QStringList{u"p.a:1"_s, u"P.É:"_s};
+    QTest::newRow("not kept") << QByteArray("[p.a]\r\nk=non\r\n") << QStringList{};
+    QTest::newRow("without the first key") << QByteArray("[p.a]\r\nv=1\r\n") << QStringList{};
+    QTest::newRow("first key of the section") << QByteArray("[p.a]\r\nk=oui\r\nk=non\r\n") << QStringList{u"p.a:"_s};
+    // Only the first section of a name counts, kept or not, as readValue reads it.
+    QTest::newRow("repeats a name not kept")
+        << QByteArray("[p.a]\r\nk=non\r\n[x]\r\n[P.A]\r\nk=oui\r\nv=2\r\n") << QStringList{};
+    QTest::newRow("repeats a name kept")
+        << QByteArray("[p.\xe9]\r\nk=oui\r\nv=1\r\n[P.\xc9]\r\nk=oui\r\nv=2\r\n") << QStringList{u"p.é:1"_s};
+    QTest::newRow("repeats a name without the first key")
+        << QByteArray("[p.a]\r\nv=1\r\n[p.a]\r\nk=oui\r\nv=2\r\n") << QStringList{};
+}
+
+void TestProfileFile::sectionsStartingWith() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, sections);
+    const QList<ProfileFile::SectionValues> found = ProfileFile::sectionsStartingWith(
+        file, u"P."_s, {u"k"_s, u"v"_s},
+        [](const ProfileFile::SectionValues& s) { return s.values.at(0) == u"oui"_s; });
+    QStringList got;
+    for (const ProfileFile::SectionValues& s : found)
+        got << s.name + u':' + s.values.at(1);
+    QCOMPARE(got, sections);
+    // Each section given reads as readValue reads it.
+    for (const ProfileFile::SectionValues& s : found)
+        QCOMPARE(ProfileFile::readValue(file, s.name, u"v"_s), s.values.at(1));
 }
 
 void TestProfileFile::fileHelpers() {

@@ -111,10 +111,14 @@ private slots:
     void printerCalibrations_data();
     void printerCalibrations();
     void printerSections();
+    void printerCalibrationFoundByItsOwnSection_data();
+    void printerCalibrationFoundByItsOwnSection();
+    void everyPrinterSectionRead();
     void printerNamedWhileItsSectionAgrees_data();
     void printerNamedWhileItsSectionAgrees();
     void checkCanHold_data();
     void checkCanHold();
+    void fileNameWithLineBreak();
     void hugeFile();
 };
 
@@ -471,6 +475,20 @@ void TestSettings::unsetKeysKeepStoredBytes() {
     QCOMPARE(readBytes(path), expected);
 }
 
+// A name with a line break is written as a file URL and read back whole; the names around it
+// keep their bytes for earlier versions.
+void TestSettings::fileNameWithLineBreak() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave values;
+    values.lastFile = u"/home/tir/deux\nlignes 100%.clc"_s;
+    SaveSettings(appDirOf(dir), values);
+    QVERIFY(readBytes(settingsFilePath(appDirOf(dir))).contains("\r\nNom=file:///home/tir/deux%0Alignes%20100%25.clc\r\n"));
+    LoadedSettings s;
+    LoadSettings(appDirOf(dir), s);
+    QCOMPARE(s.lastFile, u"/home/tir/deux\nlignes 100%.clc"_s);
+}
+
 // A value Windows-1252 can't hold is kept in UTF-8 and reads back; every other value keeps its
 // Windows-1252 bytes.
 void TestSettings::namesOutsideWindows1252() {
@@ -496,17 +514,20 @@ void TestSettings::checkCanHold_data() {
     QTest::newRow("beyond Windows-1252") << u"/home/Łódź/Ωμέγα 😀.clc"_s << QString();
     QTest::newRow("2047 characters") << u"/"_s + QString(2046, u'n') << QString();
     QTest::newRow("blanks inside") << u"/a b\tc.clc"_s << QString();
-    QTest::newRow("line break") << u"/a\nb.clc"_s << u"contient un saut de ligne"_s;
-    QTest::newRow("carriage return") << u"/a\rb.clc"_s << u"contient un saut de ligne"_s;
+    // Names that can't be written as they are are written as a file URL, and read back.
+    QTest::newRow("line break") << u"/a\nb.clc"_s << QString();
+    QTest::newRow("carriage return and line break") << u"/a\r\nb %41.clc"_s << QString();
+    QTest::newRow("starts like a file URL") << u"file:///a.clc"_s << QString();
     QTest::newRow("NUL") << u"/a"_s + QChar(u'\0') + u"b.clc"_s << u"contient un caractère nul"_s;
     QTest::newRow("2048 characters") << u"/"_s + QString(2047, u'n')
                                      << u"est trop long (2048 caractères, au plus 2047)"_s;
-    QTest::newRow("blank at the end") << u"/a.clc "_s << u"commence ou finit par un blanc"_s;
-    QTest::newRow("blank at the start") << u" /a.clc"_s << u"commence ou finit par un blanc"_s;
+    QTest::newRow("a line break, too long once written")
+        << u"/"_s + QString(2034, u'n') + u"\n.clc"_s << u"est trop long une fois écrit (2049 caractères, au plus 2047)"_s;
+    QTest::newRow("blank at the end") << u"/a.clc "_s << QString();
+    QTest::newRow("blank at the start") << u" /a.clc"_s << QString();
     // Windows-1252 text whose bytes read as UTF-8 for a character Windows-1252 lacks ("Å" and the
-    // undefined byte 0x81 make the UTF-8 of "Ł"): neither form reads back.
-    QTest::newRow("Windows-1252 that reads as UTF-8")
-        << u"/\u00c5\u0081.clc"_s << u"ne peut pas y être écrit tel quel"_s;
+    // undefined byte 0x81 make the UTF-8 of "Ł").
+    QTest::newRow("Windows-1252 that reads as UTF-8") << u"/\u00c5\u0081.clc"_s << QString();
 }
 
 void TestSettings::checkCanHold() {
@@ -607,6 +628,78 @@ void TestSettings::printerSections() {
     QVERIFY(spaced != printerSectionName(u"a/b"_s));
     QCOMPARE(printerSectionName(u"A B"_s).toLower(), spaced.toLower());
     QCOMPARE(printerSectionName(QString(300, u'x')).size(), QString(u"CalibrationImpression."_s).size() + 64 + 9);
+}
+
+void TestSettings::printerCalibrationFoundByItsOwnSection_data() {
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QByteArray>("before"); // sections that stand before the printer's own
+
+    const auto naming = [](const QByteArray& section, const QByteArray& printer) {
+        return "[" + section + "]\r\nImprimante=" + printer +
+               "\r\nCoefficientCalibrationEnCours=9\r\nDerni\xe8reCalibrationComplete=9\r\n";
+    };
+    QTest::newRow("a section of another name naming the printer")
+        << u"bureau"_s << naming("CalibrationImpression.ancien", "bureau");
+    QTest::newRow("the plain section of a name that takes a mark")
+        << u"Salle 2"_s << naming("CalibrationImpression.Salle_2", "Salle 2");
+    QTest::newRow("naming it in another case") << u"Bureau"_s << naming("CalibrationImpression.vieux", "BUREAU");
+    // Bytes of Windows-1252 that read as UTF-8: "\xc4\x80" is "Ā" there.
+    QTest::newRow("Windows-1252 that reads as UTF-8") << u"Ä€"_s << QByteArray();
+    QTest::newRow("accents alone") << u"Imprimante de l'étage"_s << QByteArray();
+    QTest::newRow("percent and blanks at the ends") << u" 50% gris "_s << QByteArray();
+    QTest::newRow("looks escaped") << u"%41"_s << QByteArray();
+    QTest::newRow("outside Windows-1252") << u"Принтер Ä€"_s << QByteArray();
+}
+
+// Whatever the printer's name and whatever sections the file holds before its own, a saved
+// calibration reads back as it was saved, from the printer's own section.
+void TestSettings::printerCalibrationFoundByItsOwnSection() {
+    QFETCH(QString, printer);
+    QFETCH(QByteArray, before);
+    const QByteArray file = fixture(u"first_start.ini"_s) + before;
+    LoadedSettings atStart;
+    loadSettingsFromBytes(file, atStart);
+
+    SettingsToSave v;
+    v.calibrationPrinter = printer;
+    v.calibrationCoefficientText = u"1.25"_s;
+    v.lastFullCalibrationText = u"1.2"_s;
+    v.calibrationCircumferenceText = u"94.25"_s;
+    const PrinterCalibration own{printer, u"1.25"_s, u"1.2"_s, u"94.25"_s};
+    v.printerCalibrations = {own};
+    LoadedSettings reloaded;
+    loadSettingsFromBytes(settingsBytesWith(file, v), reloaded);
+
+    const auto of = std::find_if(reloaded.printerCalibrations.cbegin(), reloaded.printerCalibrations.cend(),
+                                 [&](const PrinterCalibration& p) {
+                                     return p.printer.compare(printer, Qt::CaseInsensitive) == 0;
+                                 });
+    QVERIFY(of != reloaded.printerCalibrations.cend());
+    QCOMPARE(of->printer, printer);
+    QCOMPARE(of->coefficientText, NumberRules::NormaliseDecimal(u"1.25"_s));
+    QCOMPARE(of->lastFullText, u"1.2"_s);
+    QCOMPARE(reloaded.calibrationPrinter, printer);
+}
+
+// Every printer calibrated is read back, the last saved as the first, without a word.
+void TestSettings::everyPrinterSectionRead() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave v = someValues();
+    for (int i = 0; i < 300; ++i)
+        v.printerCalibrations.append({u"imprimante-%1"_s.arg(i), u"1.%1"_s.arg(i), u"1"_s, QString()});
+    SaveSettings(appDirOf(dir), v);
+    // The 301st, saved at a later exit.
+    SettingsToSave later;
+    later.printerCalibrations = {{u"Nouvelle imprimante"_s, u"0.75"_s, u"0.75"_s, QString()}};
+    SaveSettings(appDirOf(dir), later);
+
+    LoadedSettings loaded;
+    LoadSettings(appDirOf(dir), loaded);
+    QCOMPARE(loaded.printerCalibrations.size(), 301);
+    QCOMPARE(loaded.printerCalibrations.at(299).coefficientText, NumberRules::NormaliseDecimal(u"1.299"_s));
+    QCOMPARE(loaded.printerCalibrations.last().printer, u"Nouvelle imprimante"_s);
+    QCOMPARE(loaded.printerCalibrations.last().coefficientText, NumberRules::NormaliseDecimal(u"0.75"_s));
 }
 
 void TestSettings::printerNamedWhileItsSectionAgrees_data() {

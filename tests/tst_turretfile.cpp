@@ -108,6 +108,7 @@ private slots:
     void saveWritesAndReplaces();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
+    void negativeClicksNotSaved();
     void saveFailingHalfWayLeavesOldFile_data();
     void saveFailingHalfWayLeavesOldFile();
     void drawableCheck_data();
@@ -483,12 +484,12 @@ void TestTurretFile::fixturesRoundTripByteForByte() {
 void TestTurretFile::readFailures_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("failure"); // %1 stands for the full path
-    QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable"_s;
-    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("missing file") << u"absent.clc"_s << u"Fichier introuvable : « %1 »"_s;
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
+    QTest::newRow("through a file") << u"file.clc/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
-    QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("NUL in the name") << u"file.clc\0x"_s << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("pipe") << u"pipe.clc"_s
                           << u"« %1 » n'est pas un fichier ordinaire (tube, périphérique ou socket)"_s;
     QTest::newRow("link to an endless device")
@@ -496,6 +497,15 @@ void TestTurretFile::readFailures_data() {
     QTest::newRow("larger than 8 MiB")
         << u"large.clc"_s << u"Le fichier « %1 » est trop volumineux (8 388 609 octets, au plus 8 388 608)"_s;
     QTest::newRow("exactly 8 MiB, read") << u"limit.clc"_s << u"'' n'est pas une valeur entière correcte"_s;
+    // A negative count would open an empty strip without a word; "0" opens (and becomes 1).
+    QTest::newRow("clicks INT_MIN")
+        << u"-2147483648.clc"_s
+        << u"Le fichier « %1 » ne peut pas être ouvert : son nombre de clics par tour de tourelle "
+           u"(-2147483648) est négatif"_s;
+    QTest::newRow("clicks -1") << u"-1.clc"_s
+                               << u"Le fichier « %1 » ne peut pas être ouvert : son nombre de clics par tour de "
+                                  u"tourelle (-1) est négatif"_s;
+    QTest::newRow("clicks 0, read") << u"0.clc"_s << QString();
 }
 
 void TestTurretFile::readFailures() {
@@ -513,6 +523,10 @@ void TestTurretFile::readFailures() {
         QFile limit(dir.filePath(u"limit.clc"_s));
         QVERIFY(limit.open(QIODevice::WriteOnly) && limit.resize(kMaxTurretFileBytes));
     }
+    for (const char* clicks : {"-2147483648", "-1", "0"})
+        writeBytes(dir.filePath(QString::fromLatin1(clicks) + u".clc"_s),
+                   "droite => gauche\r\n30\r\n20\r\n" + QByteArray(clicks) + "\r\nArial\r\n22\r\n\r\n" +
+                       QByteArray("0\r\n").repeated(ColourSlotCount));
     const QString path = dir.filePath(relativePath);
     QCOMPARE(failureOf([&] { readTurretFileContent(path); }), withPath(failure, path));
 }
@@ -524,9 +538,9 @@ void TestTurretFile::permissionsWhenNotRoot() {
     const QString path = dir.filePath(u"t.clc"_s);
     writeBytes(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé"_s);
+    QCOMPARE(failureOf([&] { readTurretFileContent(path); }), u"Accès au fichier refusé : « %1 »"_s.arg(path));
     QCOMPARE(failureOf([&] { writeTurretFileContent(path, referenceDocument()); }),
-             u"Accès au fichier refusé"_s);
+             u"Accès au fichier refusé : « %1 »"_s.arg(path));
 
     // A folder that may not be written takes no temporary file: the file it holds, which may be
     // written, is rewritten in place.
@@ -552,14 +566,29 @@ void TestTurretFile::saveWritesAndReplaces() {
     QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
 }
 
+// A document with a negative count makes no file, since the file would not open again.
+void TestTurretFile::negativeClicksNotSaved() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.clc"_s);
+    writeBytes(path, "old");
+    TurretFileContent c = referenceDocument();
+    c.clicks = u"-3"_s;
+    QCOMPARE(failureOf([&] { writeTurretFileContent(path, c); }),
+             u"Le fichier « %1 » n'est pas enregistré : le nombre de clics par tour de tourelle (-3) est "
+             u"négatif et le fichier ne pourrait pas être rouvert. Indiquez un nombre positif, puis "
+             u"enregistrez à nouveau"_s.arg(path));
+    QCOMPARE(readBytes(path), QByteArray("old"));
+    QCOMPARE(filesIn(dir.path()), QStringList{u"t.clc"_s});
+}
+
 void TestTurretFile::failedSaveLeavesOldFile_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("missing folder") << u"absent/t.clc"_s << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("target is a folder") << u"folder"_s << u"« %1 » est un dossier et non un fichier"_s;
-    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Nom de fichier incorrect : « %1 »"_s;
     QTest::newRow("empty name") << u""_s << u"Nom de fichier incorrect"_s;
-    QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect"_s;
+    QTest::newRow("NUL in the name") << u"folder\0x"_s << u"Nom de fichier incorrect : « %1 »"_s;
 }
 
 void TestTurretFile::failedSaveLeavesOldFile() {
