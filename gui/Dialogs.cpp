@@ -1,5 +1,6 @@
 #include "gui/Dialogs.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -8,14 +9,17 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <climits>
 #include <unistd.h>
 
@@ -37,8 +41,8 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString
     return inputBoxOrCancel(parent, title, prompt, defaultText).value_or(defaultText);
 }
 
-std::optional<QString> QtDialogs::inputBoxOrCancel(QWidget* parent, const QString& title, const QString& prompt,
-                                                   const QString& defaultText) {
+std::optional<QString> QtDialogs::inputBoxOrCancel(QWidget* parent, const QString& title,
+                                                   const QString& prompt, const QString& defaultText) {
     QInputDialog box(parent);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
@@ -108,8 +112,11 @@ public:
 } // namespace
 
 static std::optional<QString> runFileDialog(QWidget* parent, const Dialogs::FileRequest& request,
-                                            QFileDialog::AcceptMode mode) {
+                                            QFileDialog::AcceptMode mode, QCheckBox* option = nullptr) {
     TurretFileDialog box(parent, request.title, request.folder, request.filter);
+    // A check box of the caller's under the name box, across the dialog's whole width.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid && option)
+        grid->addWidget(option, grid->rowCount(), 0, 1, grid->columnCount());
     box.setAcceptMode(mode);
     box.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     box.setOption(QFileDialog::ReadOnly, false);
@@ -130,6 +137,65 @@ std::optional<QString> QtDialogs::openFileName(QWidget* parent, const FileReques
 
 std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileRequest& request) {
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<Dialogs::SavedWithOption> QtDialogs::saveFileNameWithOption(QWidget* parent,
+                                                                          const FileRequest& request,
+                                                                          const QString& option,
+                                                                          bool ticked) {
+    QCheckBox* box = new QCheckBox(option);
+    box->setObjectName(QStringLiteral("chkOptionFichier"));
+    box->setChecked(ticked);
+    box->setAccessibleName(QString(option).remove(QLatin1Char('&')));
+    // The dialog takes the box into its layout and deletes it with itself: its state is read
+    // while the dialog still stands.
+    bool chosen = ticked;
+    QObject::connect(box, &QCheckBox::toggled, box, [&chosen](bool on) { chosen = on; });
+    const std::optional<QString> path = runFileDialog(parent, request, QFileDialog::AcceptSave, box);
+    if (!path)
+        return std::nullopt;
+    return SavedWithOption{*path, chosen};
+}
+
+bool QtDialogs::printPreview(QWidget* parent, QPrinter& printer,
+                             const std::function<void(QPrinter&)>& paint) {
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("frmApercu"));
+    box.setWindowTitle(QStringLiteral("Aperçu avant impression"));
+    auto* layout = new QVBoxLayout(&box);
+    auto* preview = new QPrintPreviewWidget(&printer, &box);
+    preview->setObjectName(QStringLiteral("apercu"));
+    preview->setAccessibleName(QStringLiteral("Aperçu de la page imprimée"));
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &box, [&paint](QPrinter* page) {
+        if (page)
+            paint(*page);
+    });
+    auto* buttons = new QHBoxLayout;
+    auto* bigger = new QPushButton(QStringLiteral("&Agrandir"));
+    auto* smaller = new QPushButton(QStringLiteral("&Réduire"));
+    auto* whole = new QPushButton(QStringLiteral("&Page entière"));
+    auto* print = new QPushButton(QStringLiteral("&Imprimer"));
+    auto* close = new QPushButton(QStringLiteral("&Fermer"));
+    print->setObjectName(QStringLiteral("btnImprimerApercu"));
+    close->setObjectName(QStringLiteral("btnFermerApercu"));
+    print->setDefault(true);
+    QObject::connect(bigger, &QPushButton::clicked, preview, [preview] { preview->zoomIn(); });
+    QObject::connect(smaller, &QPushButton::clicked, preview, [preview] { preview->zoomOut(); });
+    QObject::connect(whole, &QPushButton::clicked, preview, &QPrintPreviewWidget::fitInView);
+    QObject::connect(print, &QPushButton::clicked, &box, &QDialog::accept);
+    QObject::connect(close, &QPushButton::clicked, &box, &QDialog::reject);
+    for (QPushButton* b : {bigger, smaller, whole})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+    layout->addWidget(preview, 1);
+    layout->addLayout(buttons);
+    // Most of the screen the window opens on, so that the page reads at once.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        box.resize(screen->availableGeometry().size() * 0.8);
+    preview->fitInView();
+    return box.exec() == QDialog::Accepted;
 }
 
 std::optional<QColor> QtDialogs::chooseColour(QWidget* parent, const QColor& initial) {
@@ -184,7 +250,8 @@ bool QtDialogs::question(QWidget* parent, const QString& title, const QString& t
     return box.exec() == QMessageBox::Yes;
 }
 
-Dialogs::SaveChangesAnswer QtDialogs::askSaveChanges(QWidget* parent, const QString& title, const QString& text) {
+Dialogs::SaveChangesAnswer QtDialogs::askSaveChanges(QWidget* parent, const QString& title,
+                                                     const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     QPushButton* save = box.addButton(QStringLiteral("&Enregistrer"), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(QStringLiteral("&Ne pas enregistrer"), QMessageBox::DestructiveRole);
@@ -199,12 +266,13 @@ Dialogs::SaveChangesAnswer QtDialogs::askSaveChanges(QWidget* parent, const QStr
     return SaveChangesAnswer::Cancel;
 }
 
-int QtDialogs::choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) {
+int QtDialogs::choose(QWidget* parent, const QString& title, const QString& text,
+                      const QStringList& answers) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QList<QPushButton*> buttons;
     for (qsizetype i = 0; i < answers.size(); ++i)
-        buttons << box.addButton(answers.at(i), i + 1 == answers.size() ? QMessageBox::RejectRole
-                                                                         : QMessageBox::AcceptRole);
+        buttons << box.addButton(answers.at(i),
+                                 i + 1 == answers.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     if (!buttons.isEmpty()) {
         box.setDefaultButton(buttons.first());
         box.setEscapeButton(buttons.last());

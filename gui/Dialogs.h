@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -19,8 +20,8 @@ public:
     virtual QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
                              const QString& defaultText) = 0;
     // The same box for a command that stops when it is cancelled: std::nullopt when cancelled.
-    virtual std::optional<QString> inputBoxOrCancel(QWidget* parent, const QString& title, const QString& prompt,
-                                                    const QString& defaultText) = 0;
+    virtual std::optional<QString> inputBoxOrCancel(QWidget* parent, const QString& title,
+                                                    const QString& prompt, const QString& defaultText) = 0;
 
     struct FileRequest {
         QString title;
@@ -32,6 +33,14 @@ public:
     virtual std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) = 0;
     // Save dialog: the folder must exist; an existing file is replaced without a question.
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) = 0;
+    // The same dialog with a check box under the file name, captioned `option` and ticked at
+    // first when `ticked`: the file and whether the box was ticked, std::nullopt when cancelled.
+    struct SavedWithOption {
+        QString path;
+        bool ticked = false;
+    };
+    virtual std::optional<SavedWithOption> saveFileNameWithOption(QWidget* parent, const FileRequest& request,
+                                                                  const QString& option, bool ticked) = 0;
 
     // Colour dialog opening on `initial`, custom colours shown. std::nullopt when cancelled.
     virtual std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial) = 0;
@@ -60,6 +69,11 @@ public:
     // Print dialog before a text printout: printer, paper, orientation, copies, changed in
     // place on `printer`. False when cancelled.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+    // The print preview of `printer`'s pages as `paint` draws them onto the printer it is given
+    // (the preview's own rendering of `printer`, with its page and orientation). True when the
+    // user asked to print what is shown, false when the preview was closed.
+    virtual bool printPreview(QWidget* parent, QPrinter& printer,
+                              const std::function<void(QPrinter&)>& paint) = 0;
 };
 
 // The real dialogs.
@@ -77,9 +91,14 @@ public:
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
     SaveChangesAnswer askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
-    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& answers) override;
     bool printerSetup(QWidget* parent, QPrinter& printer) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
+    std::optional<SavedWithOption> saveFileNameWithOption(QWidget* parent, const FileRequest& request,
+                                                          const QString& option, bool ticked) override;
+    bool printPreview(QWidget* parent, QPrinter& printer,
+                      const std::function<void(QPrinter&)>& paint) override;
 };
 
 // The dialogs the program uses; QtDialogs unless a test installs its own.

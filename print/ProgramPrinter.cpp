@@ -72,7 +72,8 @@ QStringList ProgramPrinter::withoutScaling(QStringList options) {
 }
 
 QString ProgramPrinter::queueName() const {
-    if (!m_printer || m_printer->outputFormat() != QPrinter::NativeFormat || !m_printer->outputFileName().isEmpty())
+    if (!m_printer || m_printer->outputFormat() != QPrinter::NativeFormat ||
+        !m_printer->outputFileName().isEmpty())
         return QString();
     return m_printer->printerName().section(QLatin1Char('/'), 0, 0);
 }
@@ -93,7 +94,8 @@ void ProgramPrinter::prepareJob() {
     bool known = false;
     if (!m_queue.isEmpty()) {
         PrintServer::runOffThread([&known, queue = m_queue] {
-            PrintServer::checkRequests({PrintServer::Request::QueueAttributes, PrintServer::Request::JobCheck}, queue);
+            PrintServer::checkRequests(
+                {PrintServer::Request::QueueAttributes, PrintServer::Request::JobCheck}, queue);
             known = PrintServer::checkQueueReady(queue);
         });
     }
@@ -129,6 +131,35 @@ template <typename Job> void watchedJob(ProgramPrinter& printer, Job&& job) {
     printer.finishJob();
 }
 
+// After the printer is chosen: the factor for that printer, the refusals, and the question
+// about a page the picture overflows (landscape offered first). The factor, or std::nullopt
+// when nothing is to be printed.
+std::optional<double> readyAtScale(QWidget* parent, ProgramPrinter& printer, QPrinter& device, QSize picture,
+                                   const FactorForPrinter& factorFor, bool sending) {
+    const std::optional<double> chosen = factorFor(printer.queueName());
+    if (!chosen)
+        return std::nullopt;
+    const double factor = *chosen;
+    checkPrintable(picture, factor);
+    // A queue that refuses the job is said before the question about the page.
+    if (sending)
+        printer.prepareJob();
+    const QRect target = scaledTargetRect(picture, factor);
+    if (fitsLandscapeInstead(target, device)) {
+        // Too wide for portrait but within the same paper in landscape: offered first.
+        const int answer = dialogs().choose(parent, QStringLiteral("Impression"),
+                                            landscapeQuestion(target, device), landscapeAnswers());
+        if (answer == 0)
+            device.setPageOrientation(QPageLayout::Landscape);
+        else if (answer != 1)
+            return std::nullopt;
+    } else if (!fitsPrintableArea(target, device) &&
+               !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
+        return std::nullopt;
+    }
+    return factor;
+}
+
 // The printer set-up dialog, the refusals and the question shared by the scaled prints; runs
 // `job` on the prepared printer unless the dialog was cancelled or the question answered No.
 bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what, QSize picture,
@@ -138,28 +169,9 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
     checkSomethingToPrint(picture);
     if (!watched([&] { return dialogs().printerSetup(parent, device); }))
         return false;
-    const std::optional<double> chosen = factorFor(printer.queueName());
-    if (!chosen)
-        return true;
-    const double factor = *chosen;
-    checkPrintable(picture, factor);
-    // A queue that refuses the job is said before the question about the page.
-    printer.prepareJob();
-    const QRect target = scaledTargetRect(picture, factor);
-    if (fitsLandscapeInstead(target, device)) {
-        // Too wide for portrait but within the same paper in landscape: offered first.
-        const int answer =
-            dialogs().choose(parent, QStringLiteral("Impression"), landscapeQuestion(target, device),
-                             landscapeAnswers());
-        if (answer == 0)
-            device.setPageOrientation(QPageLayout::Landscape);
-        else if (answer != 1)
-            return true;
-    } else if (!fitsPrintableArea(target, device) &&
-               !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
-        return true;
-    }
-    watchedJob(printer, [&] { job(device, factor); });
+    const std::optional<double> factor = readyAtScale(parent, printer, device, picture, factorFor, true);
+    if (factor)
+        watchedJob(printer, [&] { job(device, *factor); });
     return true;
 }
 
@@ -187,11 +199,42 @@ bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJ
                         [&](QPrinter& device, double f) { printSceneOnDevice(device, picture, f, draw); });
 }
 
+bool PrintLabelledSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job,
+                                  QSize picture, const FactorForPrinter& factorFor,
+                                  const std::function<void(QPainter&, double factor)>& draw,
+                                  const PageLabels& labels) {
+    return printAtScale(parent, printer, job, picture, factorFor, [&](QPrinter& device, double f) {
+        printLabelledSceneOnDevice(device, picture, f, draw, labels);
+    });
+}
+
+void PreviewLabelledScene(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          const FactorForPrinter& factorFor,
+                          const std::function<void(QPainter&, double factor)>& draw,
+                          const PageLabels& labels) {
+    // The printer as the last print left it (printer, paper, orientation): the page the strip's
+    // print would give there, with the same questions before it.
+    QPrinter& device = printer.startPrint(job);
+    checkSomethingToPrint(picture);
+    const std::optional<double> factor = readyAtScale(parent, printer, device, picture, factorFor, false);
+    if (!factor)
+        return;
+    const auto page = [&](QPrinter& onto) {
+        printLabelledSceneOnDevice(onto, picture, *factor, draw, labels);
+    };
+    if (!watched([&] { return dialogs().printPreview(parent, device, page); }))
+        return;
+    // Printed as shown: the same page on the same printer.
+    printer.prepareJob();
+    watchedJob(printer, [&] { page(device); });
+}
+
 QString tablePrintTitle() {
     return QStringLiteral("Korvane - données du tableau");
 }
 
-void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title) {
+void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document,
+                   const QString& title) {
     QPrinter& device = printer.startPrint({PrintKind::Help, title});
     if (!watched([&] { return dialogs().printDialog(parent, device); }))
         return;

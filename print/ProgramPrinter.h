@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/ImagePrinting.h"
 #include "print/PrintServer.h"
 
 #include <QImage>
@@ -78,19 +79,19 @@ public:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
-    QString m_queue;           // the queue the prepared job goes to, empty for a file
-    bool m_queueKnown = false; // whether the print server answered for that queue
+    QString m_queue;                      // the queue the prepared job goes to, empty for a file
+    bool m_queueKnown = false;            // whether the print server answered for that queue
     PrintServer::LastRequest m_beforeJob; // how this thread's last request ended, before the job
-    PrintKind m_kind = PrintKind::Strip;     // the print under way
-    std::optional<PrintKind> m_fileKind;     // the kind of print the output file was chosen for
-    std::map<PrintKind, QString> m_files;    // the file last chosen for each kind of print
+    PrintKind m_kind = PrintKind::Strip;  // the print under way
+    std::optional<PrintKind> m_fileKind;  // the kind of print the output file was chosen for
+    std::map<PrintKind, QString> m_files; // the file last chosen for each kind of print
 };
 
 // The scaled print of a picture: the printer set-up dialog; then, when accepted, the refusals of
 // checkPrintable (French Failure), the question "print anyway?" when the picture overflows the
 // printable area (answered No: nothing is printed) - landscape offered first when the picture
-// fits the same paper turned to landscape, the orientation then kept for the next prints - and the one-page print of
-// printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
+// fits the same paper turned to landscape, the orientation then kept for the next prints - and the one-page
+// print of printImageOnDevice. Returns whether the dialog was accepted. Failures are thrown as Failure.
 bool PrintImageAtScale(QWidget* parent, ProgramPrinter& printer, const QImage& picture, double factor,
                        const PrintJob& job = {});
 
@@ -111,10 +112,26 @@ bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJ
                           const FactorForPrinter& factorFor,
                           const std::function<void(QPainter&, double factor)>& draw);
 
+// PrintSceneWithDialog with, under the picture, the page's labels (printLabelledSceneOnDevice).
+bool PrintLabelledSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job,
+                                  QSize picture, const FactorForPrinter& factorFor,
+                                  const std::function<void(QPainter&, double factor)>& draw,
+                                  const PageLabels& labels);
+
+// The print preview of that page, on the printer as the last print left it: the same factor,
+// the same questions (a printer without calibration, the landscape offer, a page too small),
+// then the page painted by the same code onto the preview; asked from the preview, the page is
+// printed on that printer as shown, with the same refusals as a print.
+void PreviewLabelledScene(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,
+                          const FactorForPrinter& factorFor,
+                          const std::function<void(QPainter&, double factor)>& draw,
+                          const PageLabels& labels);
+
 // Prints a whole rich-text document after the print dialog, laid out page by page over the
 // printable area, the job titled `title`. A cancelled dialog prints nothing. Failures are thrown
 // as Failure.
-void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document, const QString& title);
+void printDocument(QWidget* parent, ProgramPrinter& printer, const QTextDocument& document,
+                   const QString& title);
 
 // The table printout: the print dialog, then PrintTableData on the chosen printer. A cancelled
 // dialog prints nothing. Failures are thrown as Failure.

@@ -203,11 +203,12 @@ inline QImage renderPdfPage(const QString& pdf, int dpi, int page = 1, const QRe
 // or ppmraw), written to its standard output; what the file itself prints goes to the error
 // output instead.
 inline QImage renderPostScriptWith(const QString& device, const QString& ps, int dpi) {
-    return pageFromTool(
-        QStringLiteral("gs"),
-        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-         QStringLiteral("-sstdout=%stderr"), QStringLiteral("-sDEVICE=") + device, QStringLiteral("-r%1").arg(dpi),
-         QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=-"), ps});
+    return pageFromTool(QStringLiteral("gs"),
+                        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sstdout=%stderr"),
+                         QStringLiteral("-sDEVICE=") + device, QStringLiteral("-r%1").arg(dpi),
+                         QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                         QStringLiteral("-sOutputFile=-"), ps});
 }
 
 // The first page of a PostScript file as a grey picture at `dpi`.
@@ -291,6 +292,30 @@ inline QRect darkBox(const QImage& image) {
             }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The dark bounding box of the printed strip alone: from the first row with ink down to the
+// last one before a blank row, leaving out what the page prints under the strip (its caption
+// and check scale, a gap apart). Every row of a strip has something on it: its "0 clic" line
+// runs across it, however light.
+inline QRect stripDarkBox(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int first = -1, last = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        bool ink = false;
+        for (int x = 0; x < grey.width() && !ink; ++x)
+            ink = line[x] < 240;
+        if (ink && first < 0)
+            first = y;
+        if (ink)
+            last = y;
+        else if (first >= 0)
+            break;
+    }
+    if (first < 0)
+        return QRect();
+    return darkBox(image.copy(QRect(0, 0, image.width(), last + 1)));
 }
 
 // One page of a PDF file as a colour picture at `dpi`.

@@ -13,7 +13,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
         QString kind; // "input", "open", "save", "colour", "font", "error", "message", "question",
-                      // "saveChanges", "printerSetup", "print", "choice"
+                      // "saveChanges", "printerSetup", "print", "choice", "preview"
         QString title;
         QString prompt; // input prompt, error or message text
         QString folder;
@@ -48,6 +48,13 @@ public:
     // Answers (indexes) of the questions with several answers, in order; none left gives the
     // last answer, the refusal.
     QQueue<int> choices;
+    // The ticks of the save dialogs' check boxes, in order; none left keeps the box as shown.
+    QQueue<bool> ticks;
+    // Answers of the print previews (true: print what is shown), in order; none left closes it.
+    // The page a preview shows is painted onto its printer as it stands, so a PDF printer
+    // writes it to its file: previewFile, when set, is the file each preview is painted to.
+    QQueue<bool> previews;
+    QString previewFile;
     QList<Asked> asked;
 
     QStringList errors() const {
@@ -117,6 +124,28 @@ public:
     }
     bool printDialog(QWidget*, QPrinter& printer) override {
         return choosePrinter(QStringLiteral("print"), printer);
+    }
+    std::optional<SavedWithOption> saveFileNameWithOption(QWidget*, const FileRequest& r,
+                                                          const QString& option, bool ticked) override {
+        asked.append({QStringLiteral("save"), r.title, option, r.folder, r.proposedName, r.filter, ticked});
+        if (files.isEmpty())
+            return std::nullopt;
+        const std::optional<QString> path = files.dequeue();
+        if (!path)
+            return std::nullopt;
+        return SavedWithOption{*path, ticks.isEmpty() ? ticked : ticks.dequeue()};
+    }
+    bool printPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
+        asked.append({QStringLiteral("preview"), {}, {}, {}, {}, {}, printer.printerName()});
+        if (!previewFile.isEmpty()) {
+            const QString kept = printer.outputFileName();
+            const QPrinter::OutputFormat format = printer.outputFormat();
+            printer.setOutputFileName(previewFile);
+            paint(printer);
+            printer.setOutputFormat(format);
+            printer.setOutputFileName(kept);
+        }
+        return !previews.isEmpty() && previews.dequeue();
     }
 
 private:

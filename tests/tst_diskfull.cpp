@@ -204,7 +204,9 @@ void TestDiskFull::exportFromTheWindow() {
     TfrmMain& w = f.start();
     control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
     f.script.files << path;
+    f.script.answers << true; // replace the earlier file
     control<QAction>(w, "mnuExporterPdf")->trigger();
+    QCOMPARE(f.script.ofKind(u"question"_s).size(), 1);
     QCOMPARE(f.script.errors(), QStringList{errorReportText(diskFull(path))});
     QCOMPARE(readBytes(path), QByteArray("%PDF-1.4 old"));
 }

@@ -19,6 +19,8 @@ private slots:
     void writesTheFile_data();
     void writesTheFile();
     void firstStartLabelsReadable();
+    void svgFromTheWindow_data();
+    void svgFromTheWindow();
 };
 
 void TestExport::entryFollowsCalibration() {
@@ -27,9 +29,14 @@ void TestExport::entryFollowsCalibration() {
     QMenu* fichier = w.findChild<QMenu*>(u"mnuFichier"_s);
     QVERIFY(fichier);
     const QList<QAction*> actions = fichier->actions();
-    QCOMPARE(actions.at(0)->objectName(), u"mnuCalibrerImpression"_s);
-    QCOMPARE(actions.at(1)->objectName(), u"mnuExporterPdf"_s);
-    QCOMPARE(actions.at(1)->text().remove(u'&'), u"Exporter la bande en PDF..."_s);
+    QStringList names;
+    for (const QAction* action : actions)
+        names << action->objectName();
+    QCOMPARE(names.mid(0, 5), (QStringList{u"mnuCalibrerImpression"_s, u"mnuImprimerBande"_s, u"mnuApercu"_s,
+                                           u"mnuExporterPdf"_s, u"mnuExporterSvg"_s}));
+    QCOMPARE(actions.at(3)->text().remove(u'&'), u"Exporter la bande en PDF..."_s);
+    // Ctrl+P prints the strip, and the menu shows it.
+    QCOMPARE(actions.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
 void TestExport::enabledWhileThereIsAPicture() {
@@ -98,6 +105,45 @@ void TestExport::firstStartLabelsReadable() {
         if (word.text == u"450"_s)
             heightMm = word.box.height() * 25.4 / 72;
     QVERIFY2(heightMm > 2.5 && heightMm < 5, qPrintable(QString::number(heightMm)));
+}
+
+void TestExport::svgFromTheWindow_data() {
+    QTest::addColumn<bool>("outlines");
+    QTest::addColumn<bool>("replace"); // the answer when the file is already there
+    QTest::newRow("texts") << false << true;
+    QTest::newRow("outlines") << true << true;
+    QTest::newRow("file kept") << false << false;
+}
+
+// "Exporter la bande en SVG..." asks for the file with the outline box beside the name, adds
+// ".svg", asks before replacing a file, and writes texts as the box says.
+void TestExport::svgFromTheWindow() {
+    QFETCH(bool, outlines);
+    QFETCH(bool, replace);
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    control<ClickTable>(w, "SG")->setCell(10, 1, u"450"_s);
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    const QString path = f.path(u"bande.svg"_s);
+    writeBytes(path, "earlier");
+    f.script.files << f.path(u"bande"_s);
+    f.script.ticks << outlines;
+    f.script.answers << replace;
+    control<QAction>(w, "mnuExporterSvg")->trigger();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'|')));
+    const ScriptedDialogs::Asked asked = f.script.ofKind(u"save"_s).constLast();
+    QCOMPARE(asked.title, u"Exporter la bande en SVG"_s);
+    QCOMPARE(QString(asked.prompt).remove(u'&'), u"Texte en contours (pour découpe/gravure)"_s);
+    QCOMPARE(asked.proposedName, u"bande.svg"_s);
+    QCOMPARE(f.script.ofKind(u"question"_s).size(), 1);
+    const QByteArray svg = readBytes(path);
+    if (!replace) {
+        QCOMPARE(svg, QByteArray("earlier"));
+        return;
+    }
+    QVERIFY(svg.startsWith("<?xml"));
+    QVERIFY(svg.contains("id=\"distances-haut\""));
+    QCOMPARE(svg.contains("<text"), !outlines);
 }
 
 QTEST_MAIN(TestExport)

@@ -10,6 +10,7 @@
 #include "print/TablePrintout.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -93,6 +94,9 @@ private slots:
     void printsStartClean();
     void stripWidthBetweenCutLines_data();
     void stripWidthBetweenCutLines();
+    void pageNamesTheStrip();
+    void previewShowsThePrintedPage_data();
+    void previewShowsThePrintedPage();
 };
 
 void TestMainPrinting::initTestCase() {
@@ -138,7 +142,7 @@ void TestMainPrinting::stripAtScale() {
     const QRect area = f.printer.printer().pageLayout().paintRectPixels(kDpi);
 
     // The black border lines run the whole picture width, Round(977 × coefficient).
-    const QRect box = darkBox(a);
+    const QRect box = stripDarkBox(a);
     QVERIFY2(std::abs(box.width() - target.width()) <= 1, qPrintable(QString::number(box.width())));
     QVERIFY2(std::abs(box.left() - area.left()) <= 1, qPrintable(QString::number(box.left())));
 
@@ -540,7 +544,7 @@ void TestMainPrinting::stripWidthBetweenCutLines() {
     QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
 
     const QImage page = renderPdfPage(file, kDpi).convertToFormat(QImage::Format_Grayscale8);
-    const QRect box = darkBox(page);
+    const QRect box = stripDarkBox(page);
     // Between the click numbers and carets of clicks 20 and 21: only the border lines and the
     // separator line cross this column.
     const int x = box.left() + int(std::lround(480 * factor));
@@ -558,6 +562,88 @@ void TestMainPrinting::stripWidthBetweenCutLines() {
     const double measured = (bottom - top) * 25.4 / kDpi;
     qInfo("cut lines %.3f mm apart (typed %.2f mm)", measured, widthMm);
     QVERIFY2(std::abs(measured - widthMm) <= 0.1, qPrintable(QString::number(measured)));
+}
+
+// The strip's page, printed at a calibrated coefficient after another print, says under the
+// strip what it is (the file, the figures, the direction) and carries a scale that measures
+// 100 mm on paper; the strip itself prints as before.
+void TestMainPrinting::pageNamesTheStrip() {
+    Printing f;
+    f.grid()->setCell(10, 1, QStringLiteral("450"));
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    f.state.Calibration.set({.coefficient = kCalibrated});
+    f.printStrip(QStringLiteral("before"));
+    const QString file = f.printStrip(QStringLiteral("labelled"));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    const QString text = pdfText(file).simplified();
+    for (const QString& part : {QStringLiteral("sans nom"), QStringLiteral("diamètre 30 mm"),
+                                QStringLiteral("40 clics par tour"), QStringLiteral("100 mm")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+
+    const QImage page = renderPdfPage(file, kDpi).convertToFormat(QImage::Format_Grayscale8);
+    const QRect strip = stripDarkBox(page);
+    const QRect target = scaledTargetRect(QSize(977, 202), kCalibrated);
+    QVERIFY2(std::abs(strip.width() - target.width()) <= 1, qPrintable(QString::number(strip.width())));
+    // The scale's base line: the longest run of ink under the strip.
+    int longest = 0;
+    for (int y = strip.bottom() + 2; y < page.height(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = 0, run = 0; x < page.width(); ++x) {
+            run = row[x] < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    qInfo("check scale %d device pixels at %d dpi, %.3f mm", longest, kDpi, longest * 25.4 / kDpi);
+    // At the calibrated scale the tick run prints as the circumference, 937 picture pixels at the
+    // page's scale (the picture's printed width over its own): 100 mm are 100 x that /
+    // circumference.
+    const double scale = double(target.width()) / 977;
+    const double expected = 100 * 937 * scale / (30 * std::numbers::pi);
+    QVERIFY2(std::abs(longest - expected) <= 1, qPrintable(QString::number(longest)));
+}
+
+void TestMainPrinting::previewShowsThePrintedPage_data() {
+    QTest::addColumn<bool>("surveyFrame");
+    QTest::addColumn<bool>("printFromPreview");
+    QTest::newRow("strip") << false << false;
+    QTest::newRow("strip, printed from the preview") << false << true;
+    QTest::newRow("survey frame") << true << false;
+}
+
+// The preview paints the page the print would give on the same printer, by the same code; asked
+// from it, that page is printed there with no further dialog. Nothing drawn is refused first.
+void TestMainPrinting::previewShowsThePrintedPage() {
+    QFETCH(bool, surveyFrame);
+    QFETCH(bool, printFromPreview);
+    Printing f;
+    f.grid()->setCell(10, 1, QStringLiteral("450"));
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    if (surveyFrame)
+        control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    f.state.Calibration.set({.coefficient = kCalibrated});
+    QVERIFY(control<QPushButton>(*f.window, "btnApercu")->isEnabled());
+    const QString printed = f.printStrip(QStringLiteral("printed"));
+
+    // The printer now prints to that file: the preview shows its page, and prints there.
+    f.script.previewFile = f.pdf(QStringLiteral("preview"));
+    f.script.previews << printFromPreview;
+    QFile::remove(printed);
+    control<QAction>(*f.window, "mnuApercu")->trigger();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QCOMPARE(f.script.ofKind(QStringLiteral("preview")).size(), 1);
+    QCOMPARE(f.script.ofKind(QStringLiteral("printerSetup")).size(), 1); // the print's only
+    QCOMPARE(QFile::exists(printed), printFromPreview);
+    const QImage preview = renderPdfPage(f.script.previewFile, kDpi);
+    QVERIFY(!preview.isNull());
+    const QImage page =
+        renderPdfPage(printFromPreview ? printed : f.printStrip(QStringLiteral("again")), kDpi);
+    QCOMPARE(preview.size(), page.size());
+    QVERIFY(preview == page);
+
+    // With nothing drawn there is nothing to preview.
+    control<QLineEdit>(*f.window, "edtLargeur")->setText(QStringLiteral("25"));
+    QVERIFY(!control<QPushButton>(*f.window, "btnApercu")->isEnabled());
+    QVERIFY(!control<QAction>(*f.window, "mnuApercu")->isEnabled());
 }
 
 QTEST_MAIN(TestMainPrinting)

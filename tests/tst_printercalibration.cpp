@@ -51,7 +51,7 @@ struct Calibration : WindowFixture, CalibrationWindow {
 int frameTickRun(QImage page, int ticks) {
     if (page.height() > page.width())
         page = page.transformed(QTransform().rotate(90));
-    const QRect frame = darkBox(page);
+    const QRect frame = stripDarkBox(page);
     if (!frame.isValid())
         return -1;
     const auto runs = inkRuns(page, frame.top() + int(frame.height() * 0.4));

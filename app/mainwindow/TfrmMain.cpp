@@ -346,11 +346,13 @@ void TfrmMain::buildLayout() {
     chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
                              "chkTrameManuelle", QStringLiteral("Trame de relevé manuel des distances"));
     btnImprimer = button("btnImprimer", QStringLiteral("&Imprimer la bande étalonnée..."));
+    btnApercu = button("btnApercu", QStringLiteral("A&perçu avant impression..."));
     status->addWidget(Label6);
     status->addWidget(sttFichier);
     status->addSpacing(20);
     status->addWidget(chkTrameManuelle);
     status->addStretch();
+    status->addWidget(btnApercu);
     status->addWidget(btnImprimer);
 }
 
@@ -371,10 +373,17 @@ void TfrmMain::buildMenu() {
     };
     mnuCalibrerImpression =
         add(fichier, "mnuCalibrerImpression", QStringLiteral("&Calibrer l'impression..."), {});
-    // The export needs a picture: it is enabled while the strip image holds one.
+    // Printing, previewing and exporting need a picture: they are enabled while the strip image
+    // holds one.
+    mnuImprimerBande = add(fichier, "mnuImprimerBande", QStringLiteral("&Imprimer la bande étalonnée..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuApercu = add(fichier, "mnuApercu", QStringLiteral("Aperçu a&vant impression..."), {});
     mnuExporterPdf = add(fichier, "mnuExporterPdf", QStringLiteral("&Exporter la bande en PDF..."), {});
-    mnuExporterPdf->setEnabled(false);
-    connect(imaFull, &StripImage::pictureChanged, mnuExporterPdf, &QAction::setEnabled);
+    mnuExporterSvg = add(fichier, "mnuExporterSvg", QStringLiteral("Exporter la bande en SV&G..."), {});
+    for (QAction* action : {mnuImprimerBande, mnuApercu, mnuExporterPdf, mnuExporterSvg}) {
+        action->setEnabled(false);
+        connect(imaFull, &StripImage::pictureChanged, action, &QAction::setEnabled);
+    }
     // The print button likewise: enabled whenever a strip or the survey frame is drawn.
     setPrintEnabled(false);
     connect(imaFull, &StripImage::pictureChanged, this, &TfrmMain::setPrintEnabled);
@@ -419,6 +428,9 @@ void TfrmMain::connectReactions() {
         {mnuAPropos, &TfrmMain::mnuAProposClick},
         {mnuPop, &TfrmMain::mnuPopClick},
         {mnuExporterPdf, &TfrmMain::mnuExporterPdfClick},
+        {mnuExporterSvg, &TfrmMain::mnuExporterSvgClick},
+        {mnuImprimerBande, &TfrmMain::btnImprimerClick},
+        {mnuApercu, &TfrmMain::btnApercuClick},
         {edtDiametre, &TfrmMain::edtDiametreChange},
         {edtLargeur, &TfrmMain::edtLargeurChange},
         {edtNbClickTourelle, &TfrmMain::edtNbClickTourelleChange},
@@ -437,6 +449,7 @@ void TfrmMain::connectReactions() {
         {btnChoixPolice, &TfrmMain::btnChoixPoliceClick},
         {btnMAJBandeEtalonnage, &TfrmMain::btnMAJBandeEtalonnageClick},
         {btnImprimer, &TfrmMain::btnImprimerClick},
+        {btnApercu, &TfrmMain::btnApercuClick},
         {UpDownLigneHorizontale, &TfrmMain::UpDownLigneHorizontaleClick},
         {UpDownLigneVerticale0clic, &TfrmMain::UpDownLigneVerticale0clicClick},
         {SG, &TfrmMain::SGKeyUp},
@@ -556,6 +569,7 @@ void TfrmMain::showLabelFont(const LabelFont& font) {
 
 void TfrmMain::setPrintEnabled(bool enabled) {
     btnImprimer->setEnabled(enabled);
+    btnApercu->setEnabled(enabled);
 }
 
 void TfrmMain::setCurrentFile(const QString& path, bool showStatus) {

@@ -4,7 +4,10 @@
 #include "app/Settings.h"
 #include "document/StripDocument.h"
 #include "gui/Controls.h"
+#include "print/ImagePrinting.h"
+#include "print/ProgramPrinter.h"
 #include "render/DocumentScene.h"
+#include "render/PdfExport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -97,6 +100,8 @@ public:
     void btnImprimerClick();
     void mnuPopClick();
     void mnuExporterPdfClick();
+    void mnuExporterSvgClick();
+    void btnApercuClick();
 
     // ---- Drawing and appearance (render/) ----
     void RedrawStrip();
@@ -188,11 +193,15 @@ private:
     StaticText* sttFichier = nullptr;
     QCheckBox* chkTrameManuelle = nullptr;
     QPushButton* btnImprimer = nullptr;
-    QMenu* popMenu = nullptr;    // the click table's pop-up menu
+    QPushButton* btnApercu = nullptr;
+    QMenu* popMenu = nullptr; // the click table's pop-up menu
     QAction* mnuPop = nullptr;
 
     QAction* mnuCalibrerImpression = nullptr;
     QAction* mnuExporterPdf = nullptr;
+    QAction* mnuExporterSvg = nullptr;
+    QAction* mnuImprimerBande = nullptr;
+    QAction* mnuApercu = nullptr;
     QAction* mnuNouveau = nullptr;
     QAction* mnuOuvrir = nullptr;
     QAction* mnuSauvegarder = nullptr;
@@ -237,6 +246,15 @@ private:
     // The coefficient of a strip print on this queue (empty: a file), after the question when the
     // queue has no calibration while others have; std::nullopt prints nothing.
     std::optional<double> calibrationForPrinter(const QString& queue);
+    // What the picture was drawn for, as the exports and the printed page name it.
+    PdfCaption pictureCaption() const;
+    // The page labels of the strip's print: its caption and the 100 mm scale at its scale.
+    PageLabels pageLabels() const;
+    // The print job of the picture shown, named after what it prints and its file.
+    PrintJob pictureJob() const;
+    // The export's file for the name chosen: `extension` added; an existing file is replaced
+    // only when the user says so. std::nullopt when not.
+    std::optional<QString> exportPath(const QString& chosen, const QString& extension, const QString& title);
     void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
     void buildLayout();
     void buildMenu();

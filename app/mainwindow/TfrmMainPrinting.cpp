@@ -6,8 +6,12 @@
 #include "print/ProgramPrinter.h"
 #include "print/TablePrintout.h"
 #include "render/PdfExport.h"
+#include "render/SvgExport.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -37,9 +41,10 @@ std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
     case CalibrationValues::ForPrinter::Uncalibrated: {
         // Each printer reproduces the strip at its own size: a calibration made on another one
         // would print it too long or too short. Said before anything is sent.
-        const QString last = calibration.printer().isEmpty()
-                                 ? QStringLiteral("la dernière calibration enregistrée")
-                                 : QStringLiteral("la calibration de « %1 »").arg(calibration.printer().left(80));
+        const QString last =
+            calibration.printer().isEmpty()
+                ? QStringLiteral("la dernière calibration enregistrée")
+                : QStringLiteral("la calibration de « %1 »").arg(calibration.printer().left(80));
         const QString text =
             QStringLiteral("L'imprimante « %1 » n'a jamais été calibrée. Les calibrations enregistrées sont "
                            "celles d'autres imprimantes (%2), et chaque imprimante imprime à sa propre "
@@ -64,29 +69,63 @@ std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
     return calibration.coefficientFor(m_doc.geometry().turretCircumference);
 }
 
+PrintJob TfrmMain::pictureJob() const {
+    // The job is named after what it prints and the file it comes from.
+    const QString file =
+        m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName() : QStringLiteral("sans nom");
+    return m_pictureIsFrame
+               ? PrintJob{PrintKind::SurveyFrame, QStringLiteral("Korvane - trame de relevé - %1").arg(file)}
+               : PrintJob{PrintKind::Strip, QStringLiteral("Korvane - bande étalonnée - %1").arg(file)};
+}
+
+PageLabels TfrmMain::pageLabels() const {
+    // The tick run, W - 40 picture pixels, prints as the drum's circumference: the scale's
+    // millimetre follows from it, at whatever scale the print is made.
+    const double circumference = m_doc.geometry().turretCircumference;
+    const double run = m_pictureScene.width - 40;
+    PageLabels labels;
+    labels.caption = stripCaptionText(pictureCaption(), QDate::currentDate());
+    labels.millimetre = circumference > 0.0 && std::isfinite(circumference) ? run / circumference : 0.0;
+    return labels;
+}
+
 void TfrmMain::btnImprimerClick() {
     // The picture's own scene is drawn again at the printer's resolution, into the rectangle the
     // stretched picture would cover: the same geometry, sharp lines and texts. An emptied
-    // picture prints nothing (the refusal says to update the drawing).
+    // picture prints nothing (the refusal says to update the drawing). Under it, where the page
+    // has room, the page says what it is and carries a 100 mm check scale.
     const StripScene scene = m_pictureScene;
     const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
     // The calibration is the chosen printer's own, when it has one; a printer that has none
     // while others have is asked about first.
-    // The job is named after what it prints and the file it comes from.
-    const QString file =
-        m_doc.fileShown() ? QFileInfo(m_doc.currentFilePath()).fileName() : QStringLiteral("sans nom");
-    const PrintJob job =
-        frame ? PrintJob{PrintKind::SurveyFrame, QStringLiteral("Korvane - trame de relevé - %1").arg(file)}
-              : PrintJob{PrintKind::Strip, QStringLiteral("Korvane - bande étalonnée - %1").arg(file)};
-    PrintSceneWithDialog(this, m_printer, job, imaFull->picture().size(),
-                      [this](const QString& queue) { return calibrationForPrinter(queue); },
-                      [&scene, frame](QPainter& painter, double) {
-                          if (frame)
-                              paintSurveyFrame(painter, scene, 1.0);
-                          else
-                              paintStrip(painter, scene, 1.0);
-                      });
+    PrintLabelledSceneWithDialog(
+        this, m_printer, pictureJob(), imaFull->picture().size(),
+        [this](const QString& queue) { return calibrationForPrinter(queue); },
+        [&scene, frame](QPainter& painter, double) {
+            if (frame)
+                paintSurveyFrame(painter, scene, 1.0);
+            else
+                paintStrip(painter, scene, 1.0);
+        },
+        pageLabels());
+}
+
+void TfrmMain::btnApercuClick() {
+    // The same page as btnImprimerClick prints, painted by the same code onto the preview.
+    const StripScene scene = m_pictureScene;
+    const bool frame = m_pictureIsFrame;
+    m_state.Calibration.checkStoredTextReadable();
+    PreviewLabelledScene(
+        this, m_printer, pictureJob(), imaFull->picture().size(),
+        [this](const QString& queue) { return calibrationForPrinter(queue); },
+        [&scene, frame](QPainter& painter, double) {
+            if (frame)
+                paintSurveyFrame(painter, scene, 1.0);
+            else
+                paintStrip(painter, scene, 1.0);
+        },
+        pageLabels());
 }
 
 void TfrmMain::mnuPopClick() {
@@ -99,28 +138,66 @@ void TfrmMain::mnuPopClick() {
     printTableLines(this, m_printer, composeTableLines(columns));
 }
 
-void TfrmMain::mnuExporterPdfClick() {
-    if (imaFull->picture().isNull())
-        return;
-    const QString proposed =
-        m_doc.currentFilePath().isEmpty()
-            ? QStringLiteral("bande.pdf")
-            : QFileInfo(m_doc.currentFilePath()).completeBaseName() + QStringLiteral(".pdf");
-    const std::optional<QString> chosen =
-        dialogs().saveFileName(this, {QStringLiteral("Exporter la bande en PDF"), m_state.TurretFileDir,
-                                      proposed, QStringLiteral("Document PDF (*.pdf)")});
-    if (!chosen)
-        return;
-    const QString path = PdfExport::pdfFilePath(*chosen);
-
-    // The picture's own scene at the drum's true size, with what it was drawn for.
+PdfCaption TfrmMain::pictureCaption() const {
     PdfCaption caption;
     caption.diameterMm = m_doc.geometry().turretCircumference / std::numbers::pi;
-    caption.stripWidthMm =
-        m_doc.geometry().stripAspect != 0.0 ? m_doc.geometry().turretCircumference / m_doc.geometry().stripAspect : 0.0;
+    caption.stripWidthMm = m_doc.geometry().stripAspect != 0.0
+                               ? m_doc.geometry().turretCircumference / m_doc.geometry().stripAspect
+                               : 0.0;
     caption.clicksPerTurn = m_pictureScene.clicks;
     caption.direction = m_pictureScene.direction;
     caption.fileName =
         m_doc.currentFilePath().isEmpty() ? QString() : QFileInfo(m_doc.currentFilePath()).fileName();
-    exportStripPdf(path, m_pictureScene, m_pictureIsFrame, caption);
+    return caption;
+}
+
+std::optional<QString> TfrmMain::exportPath(const QString& chosen, const QString& extension,
+                                            const QString& title) {
+    const QString path = PdfExport::exportFilePath(chosen, extension);
+    // The extension added can name another file than the one the dialog showed: asked here.
+    if (QFileInfo::exists(path) &&
+        !dialogs().question(this, title,
+                            QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous le remplacer ?")
+                                .arg(QDir::toNativeSeparators(path))))
+        return std::nullopt;
+    return path;
+}
+
+void TfrmMain::mnuExporterPdfClick() {
+    if (imaFull->picture().isNull())
+        return;
+    const QString title = QStringLiteral("Exporter la bande en PDF");
+    const QString proposed =
+        m_doc.currentFilePath().isEmpty()
+            ? QStringLiteral("bande.pdf")
+            : QFileInfo(m_doc.currentFilePath()).completeBaseName() + QStringLiteral(".pdf");
+    const std::optional<QString> chosen = dialogs().saveFileName(
+        this, {title, m_state.TurretFileDir, proposed, QStringLiteral("Document PDF (*.pdf)")});
+    if (!chosen)
+        return;
+    const std::optional<QString> path = exportPath(*chosen, QStringLiteral(".pdf"), title);
+    if (!path)
+        return;
+    // The picture's own scene at the drum's true size, with what it was drawn for.
+    exportStripPdf(*path, m_pictureScene, m_pictureIsFrame, pictureCaption());
+}
+
+void TfrmMain::mnuExporterSvgClick() {
+    if (imaFull->picture().isNull())
+        return;
+    const QString title = QStringLiteral("Exporter la bande en SVG");
+    const QString proposed =
+        m_doc.currentFilePath().isEmpty()
+            ? QStringLiteral("bande.svg")
+            : QFileInfo(m_doc.currentFilePath()).completeBaseName() + QStringLiteral(".svg");
+    const std::optional<Dialogs::SavedWithOption> chosen = dialogs().saveFileNameWithOption(
+        this, {title, m_state.TurretFileDir, proposed, QStringLiteral("Image SVG (*.svg)")},
+        QStringLiteral("&Texte en contours (pour découpe/gravure)"), false);
+    if (!chosen)
+        return;
+    const std::optional<QString> path = exportPath(chosen->path, QStringLiteral(".svg"), title);
+    if (!path)
+        return;
+    // At the drum's true size, in millimetres, with no printer coefficient: a file is exact.
+    exportStripSvg(*path, m_pictureScene, m_pictureIsFrame, pictureCaption(), chosen->ticked);
 }
