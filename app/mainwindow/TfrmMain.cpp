@@ -346,7 +346,10 @@ void TfrmMain::buildLayout() {
     chkTrameManuelle = named(new QCheckBox(QStringLiteral("Trame de relevé manuel des distances")),
                              "chkTrameManuelle", QStringLiteral("Trame de relevé manuel des distances"));
     btnImprimer = button("btnImprimer", QStringLiteral("&Imprimer la bande étalonnée..."));
-    btnApercu = button("btnApercu", QStringLiteral("A&perçu avant impression..."));
+    // Beside the print button, short enough for the status line of the narrowest window.
+    btnApercu = button("btnApercu", QStringLiteral("A&perçu..."));
+    btnApercu->setAccessibleName(QStringLiteral("Aperçu avant impression"));
+    btnApercu->setToolTip(QStringLiteral("Aperçu avant impression de la page"));
     status->addWidget(Label6);
     status->addWidget(sttFichier);
     status->addSpacing(20);
