@@ -122,6 +122,23 @@ void TestPrinterCalibration::landscapeThroughSpooler() {
           "%d dpi, %.3f mm",
           page.width(), page.height(), run, dpi, run * 25.4 / dpi);
     QVERIFY2(std::abs(run - expected) <= 1, qPrintable(QString::number(run)));
+
+    // Under the frame the page's check scale measures 100 mm (its caption, whose glyphs the
+    // spooled PostScript does not name, is read on the PDF print).
+    QImage turned = page.convertToFormat(QImage::Format_Grayscale8);
+    if (turned.height() > turned.width())
+        turned = turned.transformed(QTransform().rotate(90));
+    const QRect strip = stripDarkBox(turned);
+    int longest = 0;
+    for (int y = strip.bottom() + 2; y < turned.height(); ++y) {
+        const uchar* row = turned.constScanLine(y);
+        for (int x = 0, length = 0; x < turned.width(); ++x) {
+            length = row[x] < 128 ? length + 1 : 0;
+            longest = std::max(longest, length);
+        }
+    }
+    qInfo("check scale through the spooler: %d device pixels, %.3f mm", longest, longest * 25.4 / dpi);
+    QVERIFY2(std::abs(longest - 100 * dpi / 25.4) <= 1, qPrintable(QString::number(longest)));
     f.printer.printer().setPageOrientation(QPageLayout::Portrait);
 }
 
