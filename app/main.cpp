@@ -78,8 +78,8 @@ int main(int argc, char* argv[]) {
     state.TurretFileDir = ProgramFolders::turretFileFolder(state.AppDir);
     ProgramPrinter printer;
     TfrmMain frmMain(state, printer);
-    TfrmAbout frmAbout(state, &frmMain);
-    TfrmAide frmAide(state, printer, &frmMain);
+    TfrmAbout frmAbout(state.AppVersion, &frmMain);
+    TfrmAide frmAide([&state] { return ProgramFolders::helpDocumentPath(state.AppDir); }, printer, &frmMain);
     TfrmCalibration frmCalibration(state.Calibration, printer, &frmMain);
     frmMain.setSecondaryWindows(&frmAbout, &frmAide, &frmCalibration);
 

@@ -1,6 +1,5 @@
 #include "help/TfrmAbout.h"
 
-#include "app/ProgramState.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -10,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmAbout::TfrmAbout(const ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state) {
+TfrmAbout::TfrmAbout(const QString& version, QWidget* parent) : QDialog(parent), m_version(version) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("À propos"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -92,7 +91,7 @@ void TfrmAbout::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmAbout::FormActivate() {
-    lblVersion->setText(QStringLiteral("Version ") + m_state.AppVersion);
+    lblVersion->setText(QStringLiteral("Version ") + m_version);
 }
 
 void TfrmAbout::btnFermerClick() {

@@ -4,14 +4,13 @@
 
 class QLabel;
 class QPushButton;
-struct ProgramState;
 
-// The About box, shown modally: the program's picture, its name, "Version " and the version,
-// read at each showing, and a few words on what the program does.
+// The About box, shown modally: the program's picture, its name, "Version " and the version
+// (the program's own text, read at each showing), and a few words on what the program does.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(const ProgramState& state, QWidget* parent = nullptr);
+    explicit TfrmAbout(const QString& version, QWidget* parent = nullptr);
 
     // ---- Handlers ----
     void FormActivate();
@@ -23,7 +22,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    const ProgramState& m_state;
+    const QString& m_version;
     QLabel* lblVersion = nullptr;
     QPushButton* btnFermer = nullptr;
 };

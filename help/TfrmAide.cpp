@@ -1,7 +1,5 @@
 #include "help/TfrmAide.h"
 
-#include "app/ProgramFolders.h"
-#include "app/ProgramState.h"
 #include "base/Failure.h"
 #include "print/ProgramPrinter.h"
 #include "gui/ReactionGuard.h"
@@ -25,10 +23,10 @@ namespace {
 const QColor kHelpBackground(0xFF, 0xFF, 0xF4); // $00F4FFFF
 } // namespace
 
-TfrmAide::TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* parent)
+TfrmAide::TfrmAide(std::function<QString()> helpDocument, ProgramPrinter& printer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_printer(printer) {
+      m_helpDocument(std::move(helpDocument)), m_printer(printer) {
     setObjectName(QStringLiteral("frmAide"));
     setWindowTitle(QStringLiteral("Aide"));
     // Opens at 934 x 664 when that fits the screen; the reader resizes and maximises it.
@@ -153,7 +151,7 @@ bool TfrmAide::eventFilter(QObject* watched, QEvent* e) {
 
 void TfrmAide::FormActivate() {
     RichEdit->clear();
-    readRtfFile(ProgramFolders::helpDocumentPath(m_state.AppDir), *RichEdit->document());
+    readRtfFile(m_helpDocument(), *RichEdit->document());
     // The reading wrote through a cursor of its own: bring the view's cursor and both scroll
     // bars back to the beginning, so that going into the text later does not scroll away.
     RichEdit->moveCursor(QTextCursor::Start);
@@ -165,7 +163,7 @@ void TfrmAide::FormActivate() {
 void TfrmAide::btnImprimerClick() {
     // The print dialog first, as for every other print; the job is titled with the document's
     // full path.
-    printDocument(this, m_printer, *RichEdit->document(), ProgramFolders::helpDocumentPath(m_state.AppDir));
+    printDocument(this, m_printer, *RichEdit->document(), m_helpDocument());
 }
 
 void TfrmAide::btnFermerClick() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class ProgramPrinter;
 class QPushButton;
 class QTextEdit;
 class QWindow;
-struct ProgramState;
 
 // The help window, shown without being modal. At every activation it reads the help document
 // "Aide.rtf" of the program folder afresh, so the view starts again at its beginning; it prints
@@ -14,7 +14,8 @@ struct ProgramState;
 class TfrmAide : public QWidget {
     Q_OBJECT
 public:
-    TfrmAide(const ProgramState& state, ProgramPrinter& printer, QWidget* parent = nullptr);
+    // `helpDocument` gives the help document's path when it is read or printed.
+    TfrmAide(std::function<QString()> helpDocument, ProgramPrinter& printer, QWidget* parent = nullptr);
 
     // ---- Handlers ----
     void FormActivate();
@@ -35,7 +36,7 @@ private:
     };
     Away awayTo(const QWindow* window) const;
 
-    const ProgramState& m_state;
+    std::function<QString()> m_helpDocument;
     ProgramPrinter& m_printer;
     Away m_away = Away::OtherWindow;
     QTextEdit* RichEdit = nullptr;

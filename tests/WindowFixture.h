@@ -4,6 +4,7 @@
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "print/ProgramPrinter.h"
+#include "app/ProgramFolders.h"
 #include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 struct WindowFixture {
@@ -31,6 +33,10 @@ struct WindowFixture {
 
     QString appDir() const { return dir.path() + QLatin1Char('/'); }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The help document of the program folder, as the program hands it to the help window.
+    std::function<QString()> helpDocument() const {
+        return [this] { return ProgramFolders::helpDocumentPath(state.AppDir); };
+    }
 
     // Builds the window (its creation reads or makes the settings file).
     TfrmMain& create() {

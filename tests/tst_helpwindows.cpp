@@ -69,8 +69,8 @@ struct HelpFixture : WindowFixture {
     // The main window shown and active, its two secondary windows created hidden beside it.
     TfrmMain& open() {
         TfrmMain& w = start();
-        about = std::make_unique<TfrmAbout>(state, &w);
-        aide = std::make_unique<TfrmAide>(state, printer, &w);
+        about = std::make_unique<TfrmAbout>(state.AppVersion, &w);
+        aide = std::make_unique<TfrmAide>(helpDocument(), printer, &w);
         w.setSecondaryWindows(about.get(), aide.get(), nullptr);
         w.show();
         w.activateWindow();

@@ -505,8 +505,8 @@ struct ProgramWindows {
     WindowFixture f;
     TfrmMain& main = f.create();
     TfrmCalibration calibration{f.state.Calibration, f.printer};
-    TfrmAbout about{f.state};
-    TfrmAide help{f.state, f.printer};
+    TfrmAbout about{f.state.AppVersion};
+    TfrmAide help{f.helpDocument(), f.printer};
 
     QList<const QWidget*> all() const { return {&main, &calibration, &about, &help}; }
 };

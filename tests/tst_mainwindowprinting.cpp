@@ -472,7 +472,7 @@ void TestMainPrinting::printsStartClean() {
     QVERIFY(rtf.open(QIODevice::WriteOnly));
     rtf.write("{\\rtf1\\ansi Aide de Korvane\\par}");
     rtf.close();
-    TfrmAide aide(f.state, f.printer, f.window.get());
+    TfrmAide aide(f.helpDocument(), f.printer, f.window.get());
     aide.FormActivate();
     const QString help = f.pdf(QStringLiteral("help"));
     noting.printers.enqueue(Choice{QString(), help});

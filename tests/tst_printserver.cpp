@@ -176,7 +176,7 @@ void TestPrintServer::everyPrintSaysTheServerIsSilent() {
         TfrmCalibration calibration(f.state.Calibration, f.printer, &main);
         control<QPushButton>(calibration, qPrintable(action))->click();
     } else {
-        TfrmAide aide(f.state, f.printer, &main);
+        TfrmAide aide(f.helpDocument(), f.printer, &main);
         control<QPushButton>(aide, qPrintable(action))->click();
     }
 

@@ -148,8 +148,8 @@ private slots:
     void initTestCase() {
         f.start();
         calibration = new TfrmCalibration(f.state.Calibration, f.printer, f.window.get());
-        aide = std::make_unique<TfrmAide>(f.state, f.printer, f.window.get());
-        about = std::make_unique<TfrmAbout>(f.state, f.window.get());
+        aide = std::make_unique<TfrmAide>(f.helpDocument(), f.printer, f.window.get());
+        about = std::make_unique<TfrmAbout>(f.state.AppVersion, f.window.get());
     }
     void cleanupTestCase() {
         about.reset();
