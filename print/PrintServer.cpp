@@ -346,6 +346,9 @@ struct StallWatch::State {
     std::atomic<qint64> lastBeatMs{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> fired{false};
+    // Wakes the watcher at once when the watch ends, so that ending it costs nothing.
+    std::mutex stopping;
+    std::condition_variable stopped;
     Endpoint endpoint;
     int timeoutMs = 0;
     pid_t thread = 0;
@@ -425,8 +428,12 @@ StallWatch::StallWatch(const QString& server, int timeoutMs) : m_state(std::make
     s.watcher = std::thread([state = m_state] {
         qint64 stalledSince = -1;
         qint64 beatSeen = -1;
-        while (!state->stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (true) {
+            {
+                std::unique_lock lock(state->stopping);
+                if (state->stopped.wait_for(lock, std::chrono::milliseconds(50), [&] { return state->stop.load(); }))
+                    break;
+            }
             const qint64 now = state->clock.elapsed();
             const qint64 beat = state->lastBeatMs;
             if (beat != beatSeen || !asleep(state->thread)) {
@@ -444,7 +451,11 @@ StallWatch::StallWatch(const QString& server, int timeoutMs) : m_state(std::make
 }
 
 StallWatch::~StallWatch() {
-    m_state->stop = true;
+    {
+        const std::lock_guard lock(m_state->stopping);
+        m_state->stop = true;
+    }
+    m_state->stopped.notify_all();
     m_state->watcher.join();
     delete m_state->heartbeat;
 }
