@@ -1,3 +1,4 @@
+#include "StripPixels.h"
 #include "WorkedStrip.h"
 #include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
@@ -15,35 +16,6 @@ StripScene usualStrip(MarkingDirection direction) {
     StripScene scene = WorkedStrip::scene(direction);
     scene.labelFont = labelFontFor(QStringLiteral("Arial"), 22, true, false);
     return scene;
-}
-
-bool isDark(QRgb pixel) {
-    return qGray(pixel) < 110;
-}
-
-// Bounding box of the dark pixels inside an area (an empty rectangle when none).
-QRect inkBox(const QImage& image, const QRect& area, bool (*accept)(QRgb)) {
-    QRect box;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (accept(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The band of the click numbers, clear of the border line.
-QRect numberBand(int fromX, int toX) {
-    return QRect(QPoint(fromX, 3), QPoint(toX, 16));
-}
-
-// The carets' font as a 96-dpi screen sets 14 points.
-QFont arialBoldPixels(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    font.setKerning(false);
-    return font;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "StripPixels.h"
 #include "WorkedStrip.h"
 #include "render/LabelText.h"
 #include "render/StripDrawing.h"
@@ -55,29 +56,6 @@ bool isInk(QRgb pixel, QRgb ink, QRgb background = rgbOf(Background)) {
     return true;
 }
 
-bool isDark(QRgb pixel) {
-    return qGray(pixel) < 110;
-}
-
-// Bounding box of the pixels accepted by a predicate inside an area (an empty rectangle when none).
-template <typename Accept> QRect inkBox(const QImage& image, const QRect& area, Accept accept) {
-    QRect box;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (accept(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// Bands of the click-number and caret rows, clear of the border lines.
-QRect numberBand(int fromX, int toX) {
-    return QRect(QPoint(fromX, 3), QPoint(toX, 16));
-}
-QRect caretBand(int fromX, int toX) {
-    return QRect(QPoint(fromX, kH - 13), QPoint(toX, kH - 3));
-}
-
 QFont arialBold(int points) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(points);
@@ -85,14 +63,6 @@ QFont arialBold(int points) {
     return font;
 }
 
-// The same font as a 96-dpi screen sets it: 7 points are 9 pixels, 14 points 19 pixels.
-QFont arialBoldPixels(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    font.setKerning(false);
-    return font;
-}
 
 // The strip drawn the plain way, for a table whose three rows are all filled: every label
 // measured and drawn whole, wherever it falls.

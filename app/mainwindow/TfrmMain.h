@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QPainter;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -250,6 +251,8 @@ private:
     PdfCaption pictureCaption() const;
     // The page labels of the strip's print: its caption and the 100 mm scale at its scale.
     PageLabels pageLabels() const;
+    // The picture's drawing at any scale, for a print or its preview.
+    std::function<void(QPainter&, double)> pictureDrawing() const;
     // The print job of the picture shown, named after what it prints and its file.
     PrintJob pictureJob() const;
     // The export's file for the name chosen: `extension` added; an existing file is replaced

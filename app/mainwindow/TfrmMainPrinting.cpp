@@ -89,43 +89,35 @@ PageLabels TfrmMain::pageLabels() const {
     return labels;
 }
 
+std::function<void(QPainter&, double)> TfrmMain::pictureDrawing() const {
+    // A copy of the scene the picture was drawn from: the print draws exactly what is shown.
+    return [scene = m_pictureScene, frame = m_pictureIsFrame](QPainter& painter, double) {
+        if (frame)
+            paintSurveyFrame(painter, scene, 1.0);
+        else
+            paintStrip(painter, scene, 1.0);
+    };
+}
+
 void TfrmMain::btnImprimerClick() {
     // The picture's own scene is drawn again at the printer's resolution, into the rectangle the
     // stretched picture would cover: the same geometry, sharp lines and texts. An emptied
     // picture prints nothing (the refusal says to update the drawing). Under it, where the page
     // has room, the page says what it is and carries a 100 mm check scale.
-    const StripScene scene = m_pictureScene;
-    const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
     // The calibration is the chosen printer's own, when it has one; a printer that has none
     // while others have is asked about first.
     PrintLabelledSceneWithDialog(
         this, m_printer, pictureJob(), imaFull->picture().size(),
-        [this](const QString& queue) { return calibrationForPrinter(queue); },
-        [&scene, frame](QPainter& painter, double) {
-            if (frame)
-                paintSurveyFrame(painter, scene, 1.0);
-            else
-                paintStrip(painter, scene, 1.0);
-        },
-        pageLabels());
+        [this](const QString& queue) { return calibrationForPrinter(queue); }, pictureDrawing(), pageLabels());
 }
 
 void TfrmMain::btnApercuClick() {
     // The same page as btnImprimerClick prints, painted by the same code onto the preview.
-    const StripScene scene = m_pictureScene;
-    const bool frame = m_pictureIsFrame;
     m_state.Calibration.checkStoredTextReadable();
     PreviewLabelledScene(
         this, m_printer, pictureJob(), imaFull->picture().size(),
-        [this](const QString& queue) { return calibrationForPrinter(queue); },
-        [&scene, frame](QPainter& painter, double) {
-            if (frame)
-                paintSurveyFrame(painter, scene, 1.0);
-            else
-                paintStrip(painter, scene, 1.0);
-        },
-        pageLabels());
+        [this](const QString& queue) { return calibrationForPrinter(queue); }, pictureDrawing(), pageLabels());
 }
 
 void TfrmMain::mnuPopClick() {
