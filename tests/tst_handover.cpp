@@ -216,7 +216,7 @@ void TestHandOver::thousandsOfPaths() {
     QSignalSpy received(&server, &FileHandOver::received);
     QStringList paths;
     for (int i = 0; i < 3000; ++i)
-        paths << u"/home/moi/Documents/Tir/tourelles de l'année/%1 hausse à 300 mètres.clc"_s.arg(i, 4, 10, QLatin1Char('0'));
+        paths << u"/home/moi/Documents/Tir/tourelles de l'année/lunettes de précision/%1 hausse à 300 mètres.clc"_s.arg(i, 4, 10, QLatin1Char('0'));
     QVERIFY(FileHandOver::encode(paths).size() > 256 * 1024);
     QVERIFY(handOverFromThread(socketPath, paths));
     QTRY_COMPARE(received.size(), 1);
