@@ -15,6 +15,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -73,6 +74,8 @@ public:
     void edtDiametreChange();
     void edtLargeurChange();
     void edtNbClickTourelleChange();
+    void edtNbToursTourelleChange();
+    void cbxNumerotationChange();
     void rdoDeDroiteAGaucheClick();
     void rdoDeGaucheADroiteClick();
     void SGKeyUp();
@@ -152,6 +155,8 @@ private:
     QLineEdit* edtDiametre = nullptr;
     QLineEdit* edtLargeur = nullptr;
     QLineEdit* edtNbClickTourelle = nullptr;
+    QLineEdit* edtNbToursTourelle = nullptr;
+    QComboBox* cbxNumerotation = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     ColourSwatch* shpCoulFond = nullptr;
     ColourSwatch* shpCoulHaut = nullptr;
