@@ -35,6 +35,7 @@ StripScene sceneOf(const StripDocument& doc, MarkingDirection direction, const S
         return doc.cell(doc.columnOfClick(click, total), r);
     };
     const int turns = laidOut ? std::max(1, g.turns) : 1;
+    scene.turns = std::max(1, g.turns);
     scene.laterTurns.resize(size_t(turns - 1));
     for (int t = 1; t <= turns; ++t) {
         auto& rows = t == 1 ? scene.rows : scene.laterTurns[size_t(t - 2)];

@@ -19,6 +19,7 @@ struct StripScene {
     int width = kStripImageWidth; // W
     int height = 0;               // H, set by ApplyStripParameters
     int clicks = 0;               // N = ClicksPerTurn
+    int turns = 1;                // turns of the turret (the survey frame has a line for each)
     double pixelsPerClick = 0.0;  // P
     MarkingDirection direction = MarkingDirection::Rightward;
     StripColours colours = kDefaultStripColours;
