@@ -6,6 +6,7 @@
 #include "document/TurretFile.h"
 #include "render/DocumentScene.h"
 #include "render/StripRenderer.h"
+#include "render/SurveyFrame.h"
 
 #include <QtTest>
 
@@ -35,6 +36,20 @@ QStringList fileLines(const QByteArray& bytes) {
     return lines;
 }
 
+// A view that declines every question about dropped distances, and keeps them.
+struct DecliningView : StripDocumentView {
+    StripDocument* doc = nullptr;
+    QStringList questions;
+    void parameterFilled(StripParameter p, const QString& text) override { doc->setText(p, text); }
+    void cellChanged(int, int, const QString&) override {}
+    void columnCountChanged(int) override {}
+    void swatchChanged(ColourSlot, ColourValue) override {}
+    bool confirmDroppedDistances(const QString& question) override {
+        questions << question;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestTurns : public QObject {
@@ -43,6 +58,7 @@ private slots:
     void tableHoldsEveryTurn_data();
     void tableHoldsEveryTurn();
     void distancesKeepTheirClicks();
+    void fewerTurnsDeclined();
     void turnsRefused_data();
     void turnsRefused();
     void turnsAndNumberingAreSteps();
@@ -53,6 +69,8 @@ private slots:
     void badBlocks();
     void laterTurnAtItsClickPlace_data();
     void laterTurnAtItsClickPlace();
+    void surveyFrameLinePerTurn_data();
+    void surveyFrameLinePerTurn();
 };
 
 void TestTurns::tableHoldsEveryTurn_data() {
@@ -107,6 +125,25 @@ void TestTurns::distancesKeepTheirClicks() {
     t.doc.applyParameters();
     QCOMPARE(t.doc.columnCount(), 51);
     QCOMPARE(t.at(12, 1), u"300"_s);
+}
+
+void TestTurns::fewerTurnsDeclined() {
+    Turret t(u"40"_s, u"3"_s);
+    DecliningView view;
+    view.doc = &t.doc;
+    t.doc.addView(&view);
+    t.put(100, 2, u"1100"_s);
+    t.doc.setText(StripParameter::Turns, u"2"_s);
+    t.doc.applyParameters();
+    QCOMPARE(view.questions.size(), 1);
+    QCOMPARE(view.questions.first(),
+             u"Avec 2 tours de tourelle, le tableau n'a plus de colonne pour 1 distance, celle du clic 100 : elle "
+             u"sera retirée du tableau.\n\nRetirer cette distance, ou annuler et garder 3 tours de tourelle ?"_s);
+    // Declined: the turns the table holds come back, the distance stays.
+    QCOMPARE(t.doc.text(StripParameter::Turns), u"3"_s);
+    QCOMPARE(t.doc.columnCount(), 121);
+    QCOMPARE(t.at(100, 2), u"1100"_s);
+    t.doc.removeView(&view);
 }
 
 void TestTurns::turnsRefused_data() {
@@ -313,6 +350,33 @@ void TestTurns::laterTurnAtItsClickPlace() {
     QVERIFY(beyond.left() > first.right() + 2);
     QVERIFY(beyond.width() >= second.width() - 1);
     QVERIFY(std::abs(beyond.top() - first.top()) <= 1);
+}
+
+void TestTurns::surveyFrameLinePerTurn_data() {
+    QTest::addColumn<int>("turns");
+    QTest::newRow("one turn") << 1;
+    QTest::newRow("two turns") << 2;
+    QTest::newRow("three turns") << 3;
+}
+
+void TestTurns::surveyFrameLinePerTurn() {
+    QFETCH(int, turns);
+    Turret t(u"40"_s, QString::number(turns));
+    const StripScene scene = sceneOf(t.doc, t.doc.direction(), {});
+    const QImage frame = paintSurveyFramePicture(scene);
+    // Between two ticks, from below the numbers to the carets: a black rule where each turn
+    // after the first begins, background elsewhere.
+    const int x = StripDrawing::nearPixel(10.5 * scene.pixelsPerClick) + 4;
+    const int bottom = scene.height - 13;
+    const double band = double(bottom - 15) / turns;
+    QList<int> rules;
+    for (int y = 16; y < bottom; ++y)
+        if (qGray(frame.pixel(x, y)) < 60)
+            rules << y;
+    QList<int> expected;
+    for (int k = 1; k < turns; ++k)
+        expected << 15 + int(band * k);
+    QCOMPARE(rules, expected);
 }
 
 QTEST_MAIN(TestTurns)
