@@ -41,10 +41,6 @@ QByteArray turretLineBytes(const QString& text) {
     return bytes;
 }
 
-namespace {
-const auto lineBytes = turretLineBytes;
-} // namespace
-
 void checkCellLength(int row, qsizetype column, const QString& text) {
     if (text.size() > kMaxCellCharacters)
         throw Failure(QStringLiteral("La case de la ligne %1, colonne %2 du tableau compte %3 caractères "
@@ -136,26 +132,26 @@ QByteArray serializeTurretFile(const TurretFileContent& content) {
     checkClicksPerTurn(clicks);
 
     QByteArray out;
-    out += lineBytes(content.direction == MarkingDirection::Leftward ? kLeftwardToken : kRightwardToken);
-    out += lineBytes(content.diameter);
-    out += lineBytes(content.width);
-    out += lineBytes(content.clicks);
-    out += lineBytes(content.fontName);
-    out += lineBytes(QString::number(content.fontSize));
+    out += turretLineBytes(content.direction == MarkingDirection::Leftward ? kLeftwardToken : kRightwardToken);
+    out += turretLineBytes(content.diameter);
+    out += turretLineBytes(content.width);
+    out += turretLineBytes(content.clicks);
+    out += turretLineBytes(content.fontName);
+    out += turretLineBytes(QString::number(content.fontSize));
     QString style;
     if (content.bold)
         style = kBold;
     if (content.italic)
         style += QLatin1Char(',') + kItalic;
-    out += lineBytes(style);
+    out += turretLineBytes(style);
     for (ColourValue colour : content.colours)
-        out += lineBytes(QString::number(colour));
+        out += turretLineBytes(QString::number(colour));
     for (int r = 0; r < 3; ++r) {
         const QStringList& row = content.rows[size_t(r)];
         for (qsizetype i = 0; i < clicks; ++i) {
             const QString cell = i < row.size() ? row.at(i) : QString();
             checkCellLength(r + 1, i + 1, cell);
-            out += lineBytes(cell.isEmpty() ? kEmptyCell : cell);
+            out += turretLineBytes(cell.isEmpty() ? kEmptyCell : cell);
         }
     }
     out += serializeExtensionBlock(content, clicks);
