@@ -226,6 +226,42 @@ void measureLongestCells(int rounds) {
                              largest, rounds);
 }
 
+// A turret of 100 clicks per turn and 10 turns, every cell of every turn filled with a short
+// label: the later turns' labels follow turn 1's at each click, ten to a line.
+StripScene turnsScene(int perTurn, int turnCount, int length) {
+    StripScene turns = worstCase(length);
+    turns.clicks = perTurn;
+    turns.turns = turnCount;
+    turns.pixelsPerClick = double(turns.width - 40) / perTurn;
+    for (int c = kClicks + 1; c <= perTurn; ++c) {
+        turns.rows[0].append(longLabel(900 + 13 * c, length));
+        turns.rows[1].append(longLabel(400 + 7 * c, length));
+        turns.rows[2].append(longLabel(100 + 3 * c, length));
+    }
+    for (auto& row : turns.rows)
+        row = row.mid(0, perTurn);
+    turns.laterTurns.resize(size_t(turnCount - 1));
+    for (int t = 2; t <= turnCount; ++t) {
+        auto& rows = turns.laterTurns[size_t(t - 2)];
+        for (int c = 1; c <= perTurn; ++c) {
+            const int click = (t - 1) * perTurn + c;
+            rows[0].append(longLabel(900 + 13 * click, length));
+            rows[1].append(longLabel(400 + 7 * click, length));
+            rows[2].append(longLabel(100 + 3 * click, length));
+        }
+    }
+    return turns;
+}
+
+void measureTenTurns(int rounds) {
+    measureBesideShortLabels("Strip of 100 clicks x 10 turns, every cell of every turn filled, beside the "
+                             "150-click strip",
+                             turnsScene(100, 10, 0), rounds);
+    measureBesideShortLabels("Strip of the largest turret file of several turns accepted (200 clicks x 10 "
+                             "turns, every cell of the longest length)",
+                             turnsScene(200, 10, int(kMaxCellCharacters)), std::min(rounds, 11));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +274,7 @@ int main(int argc, char** argv) {
     measureDrawStrip("60-character labels", worstCase(60), std::min(rounds, 101));
     measureHugeCell(std::min(rounds, 31));
     measureLongestCells(std::min(rounds, 31));
+    measureTenTurns(std::min(rounds, 101));
     measureKeyToScreen(std::min(rounds, 101));
     measureOpenLongestCells(std::min(rounds, 5));
     return 0;

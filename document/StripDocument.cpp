@@ -32,6 +32,13 @@ void runParameterRule(StripGeometry& g, const RuleTexts& texts, const std::funct
     const int32_t clicks = NumberRules::parseInteger(trimmed(StripParameter::Clicks));
     checkClicksPerTurn(clicks);
     g.clicksPerTurn = clicks;
+
+    if (trimmed(StripParameter::Turns).isEmpty())
+        texts.fill(StripParameter::Turns, QStringLiteral("1"));
+    const int32_t turns = NumberRules::parseInteger(trimmed(StripParameter::Turns));
+    checkTurns(turns);
+    checkTableClicks(clicks, turns);
+    g.turns = turns;
     clicksRead();
 
     if (trimmed(StripParameter::Diameter).isEmpty())
@@ -66,6 +73,19 @@ void runParameterRule(StripGeometry& g, const RuleTexts& texts, const std::funct
 
 // The click columns the rule gives the table for a clicks text: a blank text becomes "2" and
 // "0" becomes "1"; nothing for a text the rule refuses (it then fails at its own step).
+std::optional<int> turnsForText(const QString& text) {
+    const QString t = trimBlanks(text);
+    if (t.isEmpty())
+        return 1;
+    try {
+        const int32_t turns = NumberRules::parseInteger(t);
+        checkTurns(turns);
+        return turns;
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<int> columnsForClicksText(const QString& text) {
     const QString t = trimBlanks(text);
     if (t.isEmpty())
@@ -106,6 +126,8 @@ QString parameterStepName(StripParameter parameter) {
         return QStringLiteral("la modification du diamètre");
     case StripParameter::Width:
         return QStringLiteral("la modification de la largeur");
+    case StripParameter::Turns:
+        return QStringLiteral("la modification du nombre de tours");
     case StripParameter::Clicks:
         break;
     }
@@ -147,7 +169,7 @@ bool sameContent(const StripDocument::Held& a, const StripDocument::Held& b) {
 
 bool sameFileContent(const StripDocument::Held& a, const StripDocument::Held& b) {
     if (a.texts != b.texts || a.direction != b.direction || a.swatches != b.swatches ||
-        !(a.labelFont == b.labelFont))
+        !(a.labelFont == b.labelFont) || a.clickNumbering != b.clickNumbering)
         return false;
     for (int r = 1; r <= 3; ++r) {
         if (distancesOf(a.rows[r]) != distancesOf(b.rows[r]))
@@ -391,25 +413,34 @@ void StripDocument::load(const TurretFileContent& content) {
     edit(QStringLiteral("l'ouverture du fichier"), [&] {
         m_legacyFormatLoaded = content.legacyLayout;
         for (int r = 1; r <= 3; ++r) {
-            for (int c = 1; c <= std::min(clicksPerTurn(), columnCount() - 1); ++c)
+            for (int c = 1; c <= std::min(totalClicks(), columnCount() - 1); ++c)
                 setCellNow(c, r, QString());
         }
         m_held.direction = content.direction;
         // The fields trim their texts as they are set.
-        m_held.texts = {trimBlanks(content.diameter), trimBlanks(content.width), trimBlanks(content.clicks)};
-        setClicksPerTurn(content.clicksPerTurn);
+        m_held.texts = {trimBlanks(content.diameter), trimBlanks(content.width), trimBlanks(content.clicks),
+                        trimBlanks(content.turns)};
+        setClicksPerTurn(content.clicksPerTurn, content.turnCount);
+        m_held.clickNumbering = content.clickNumbering;
         m_held.labelFont = {content.fontName, content.fontSize, content.bold, content.italic};
         // The file's colours reach the swatches only; the colours in force stay.
         m_held.swatches = content.colours;
-        const int clicks = clicksPerTurn();
+        const int perTurn = std::max(0, clicksPerTurn());
+        const int clicks = totalClicks();
         if (columnCount() < clicks + 1) {
             for (QStringList& row : m_held.rows)
                 row.resize(clicks);
         }
         for (int r = 1; r <= 3; ++r) {
+            // The rows hold the first turn as a one-turn table lays it out.
             const QStringList& row = content.rows[r - 1];
-            for (int c = 1; c <= clicks; ++c)
-                setCellNow(c, r, c - 1 < row.size() ? row.at(c - 1) : QString());
+            for (int c = 1; c <= perTurn; ++c)
+                setCellNow(columnOfClick(clickOfColumn(c, perTurn), clicks), r,
+                           c - 1 < row.size() ? row.at(c - 1) : QString());
+            const QStringList& later = content.laterTurns[r - 1];
+            for (int click = perTurn; click < clicks; ++click)
+                setCellNow(columnOfClick(click, clicks), r,
+                           click - perTurn < later.size() ? later.at(click - perTurn) : QString());
         }
         tell([](StripDocumentView& v) { v.documentReplaced(); });
     });
@@ -419,7 +450,7 @@ void StripDocument::resetForNew(const QString& diameter, const QString& width, c
     edit(QStringLiteral("le nouveau document"), [&] {
         emptyDistanceRows();
         setClicksPerTurn(0);
-        m_held.texts = {diameter, width, clicks};
+        m_held.texts = {diameter, width, clicks, QStringLiteral("1")};
         setSwatchNow(Background, 0x00FFFFFF);
         for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
             setSwatchNow(slot, 0);
@@ -469,7 +500,11 @@ void StripDocument::setColumnCount(int count) {
 void StripDocument::setColumnsForClicksText() {
     const int32_t clicks = NumberRules::parseInteger(text(StripParameter::Clicks));
     checkClicksPerTurn(clicks);
-    setColumnCount(clicks + 1);
+    const QString turnsText = trimBlanks(text(StripParameter::Turns));
+    const int32_t turns = turnsText.isEmpty() ? 1 : NumberRules::parseInteger(turnsText);
+    checkTurns(turns);
+    checkTableClicks(clicks, turns);
+    setColumnCount(std::max(clicks, 0) * turns + 1);
 }
 
 QString StripDocument::cell(int column, int row) const {
@@ -524,14 +559,18 @@ void StripDocument::numberClickRow(int columns) {
     const bool leftward = m_held.direction == MarkingDirection::Leftward;
     const int last = std::min(columns, columnCount() - 1);
     for (int k = 1; k <= last; ++k)
-        setCell(k, 0, QString::number(leftward ? clicksPerTurn() - k : k - 1));
+        setCell(k, 0, QString::number(leftward ? clicksPerTurn() * turns() - k : k - 1));
 }
 
 int StripDocument::clickOfColumn(int column, int clicks) const {
     return m_held.direction == MarkingDirection::Leftward ? clicks - column : column - 1;
 }
 
-void StripDocument::relayoutColumns(int clicks) {
+int StripDocument::columnOfClick(int click, int clicks) const {
+    return m_held.direction == MarkingDirection::Leftward ? clicks - click : click + 1;
+}
+
+void StripDocument::relayoutColumns(int clicks, int turns) {
     clicks = std::max(0, clicks);
     const int old = m_held.tableClicks;
     if (old > 0 && old != clicks) {
@@ -555,10 +594,14 @@ void StripDocument::relayoutColumns(int clicks) {
         setColumnCount(clicks + 1);
     }
     m_held.tableClicks = clicks;
+    m_held.tableTurns = turns;
 }
 
-QString StripDocument::droppedDistancesQuestion(int clicks) const {
+QString StripDocument::droppedDistancesQuestion(int clicksPerTurn, int turns) const {
+    if (turns < 1)
+        turns = m_held.tableTurns;
     const int old = m_held.tableClicks;
+    const int clicks = std::max(0, clicksPerTurn) * turns;
     if (old <= 0 || clicks >= old)
         return QString();
     QList<int> dropped;
@@ -585,23 +628,43 @@ QString StripDocument::droppedDistancesQuestion(int clicks) const {
                               ? QStringLiteral("%1 distances, celles du clic %2").arg(distances).arg(clickList(dropped))
                               : QStringLiteral("%1 distances, celles des clics %2").arg(distances).arg(clickList(dropped));
     const QString removed = distances == 1 ? QStringLiteral("elle sera retirée") : QStringLiteral("elles seront retirées");
-    return QStringLiteral("Avec %1 clics par tour, le tableau n'a plus de colonne pour %2 : %3 du tableau.\n\n"
-                          "Retirer %4, ou annuler et garder %5 clics par tour ?")
-        .arg(clicks)
-        .arg(which, removed, distances == 1 ? QStringLiteral("cette distance") : QStringLiteral("ces distances"))
-        .arg(old);
+    const int oldTurns = std::max(1, m_held.tableTurns);
+    const int oldPerTurn = old / oldTurns;
+    // What changed is named: the clicks per turn, the turns, or both.
+    const auto counts = [](int perTurn, int turnCount, bool perTurnShown, bool turnsShown) {
+        const QString c = QStringLiteral("%1 clics par tour").arg(perTurn);
+        const QString t = turnCount == 1 ? QStringLiteral("1 tour de tourelle")
+                                         : QStringLiteral("%1 tours de tourelle").arg(turnCount);
+        if (perTurnShown && turnsShown)
+            return c + QStringLiteral(" et ") + t;
+        return turnsShown ? t : c;
+    };
+    const bool perTurnChanged = clicksPerTurn != oldPerTurn || turns == oldTurns;
+    const bool turnsChanged = turns != oldTurns;
+    return QStringLiteral("Avec %1, le tableau n'a plus de colonne pour %2 : %3 du tableau.\n\n"
+                          "Retirer %4, ou annuler et garder %5 ?")
+        .arg(counts(clicksPerTurn, turns, perTurnChanged, turnsChanged), which, removed,
+             distances == 1 ? QStringLiteral("cette distance") : QStringLiteral("ces distances"),
+             counts(oldPerTurn, oldTurns, perTurnChanged, turnsChanged));
 }
 
 void StripDocument::confirmClicksChange() {
     const std::optional<int> clicks = columnsForClicksText(text(StripParameter::Clicks));
-    if (!clicks)
+    const std::optional<int> turns = turnsForText(text(StripParameter::Turns));
+    if (!clicks || !turns)
         return;
-    const QString question = droppedDistancesQuestion(*clicks);
+    const QString question = droppedDistancesQuestion(*clicks, *turns);
     if (question.isEmpty())
         return;
     for (StripDocumentView* view : m_views) {
         if (!view->confirmDroppedDistances(question)) {
-            fill(StripParameter::Clicks, QString::number(m_held.tableClicks));
+            // Declined: the counts the table is laid out for come back.
+            const int oldTurns = std::max(1, m_held.tableTurns);
+            const int oldPerTurn = m_held.tableClicks / oldTurns;
+            if (*clicks != oldPerTurn)
+                fill(StripParameter::Clicks, QString::number(oldPerTurn));
+            if (*turns != oldTurns)
+                fill(StripParameter::Turns, QString::number(oldTurns));
             return;
         }
     }
@@ -612,7 +675,7 @@ void StripDocument::mirrorDistanceRows() {
 }
 
 void StripDocument::mirrorNow() {
-    const int n = std::max(0, std::min(clicksPerTurn(), columnCount() - 1));
+    const int n = std::max(0, std::min(totalClicks(), columnCount() - 1));
     std::array<QStringList, 3> saved;
     for (int r = 1; r <= 3; ++r)
         saved[r - 1] = m_held.rows[r].mid(0, n);
@@ -625,7 +688,7 @@ void StripDocument::mirrorNow() {
 void StripDocument::emptyDistanceRows() {
     edit(QStringLiteral("l'effacement des distances"), [this] {
         for (int r = 1; r <= 3; ++r) {
-            for (int c = 1; c <= clicksPerTurn(); ++c)
+            for (int c = 1; c <= totalClicks(); ++c)
                 setCell(c, r, QString());
         }
     });
@@ -684,22 +747,25 @@ void StripDocument::applyNow() {
     runParameterRule(m_held.geometry,
                      {[this](StripParameter p) { return text(p); },
                       [this](StripParameter p, const QString& t) { fill(p, t); }},
-                     [this] { numberClickRow(clicksPerTurn()); });
+                     [this] { numberClickRow(totalClicks()); });
 
     for (ColourSlot slot : {Background, TopRow, MiddleRow, BottomRow, HorizontalLine})
         setSwatchNow(slot, m_held.coloursInForce[slot]);
 
     const int32_t columns = NumberRules::parseInteger(text(StripParameter::Clicks));
     checkClicksPerTurn(columns);
+    checkTableClicks(columns, turns());
     // The table takes its columns last, each distance in the column of its click.
-    relayoutColumns(columns);
+    relayoutColumns(std::max(0, columns) * turns(), turns());
     // Columns the table has just gained get their click numbers too.
-    numberClickRow(clicksPerTurn());
+    numberClickRow(totalClicks());
 }
 
-StripGeometry StripDocument::geometryFor(const QString& diameter, const QString& width, const QString& clicks) {
+StripGeometry StripDocument::geometryFor(const QString& diameter, const QString& width, const QString& clicks,
+                                         const QString& turns) {
     // The fields trim their texts as they are set.
-    std::array<QString, 3> texts{trimBlanks(diameter), trimBlanks(width), trimBlanks(clicks)};
+    std::array<QString, kStripParameterCount> texts{trimBlanks(diameter), trimBlanks(width), trimBlanks(clicks),
+                                                    trimBlanks(turns)};
     StripGeometry g;
     runParameterRule(g,
                      {[&texts](StripParameter p) { return texts[int(p)]; },
@@ -724,13 +790,34 @@ TurretFileContent StripDocument::content() const {
     content.bold = a.bold;
     content.italic = a.italic;
     content.colours = m_held.swatches;
+    content.turns = text(StripParameter::Turns);
+    if (trimBlanks(content.turns).isEmpty())
+        content.turns = QStringLiteral("1");
+    content.turnCount = NumberRules::parseInteger(trimBlanks(content.turns));
+    checkTurns(content.turnCount);
+    checkTableClicks(content.clicksPerTurn, content.turnCount);
+    content.clickNumbering = m_held.clickNumbering;
+    // The distances by click, wherever the table lays them out now: the first turn's as a
+    // one-turn table of the marking direction, the later turns' by click.
+    const int perTurn = std::max(0, content.clicksPerTurn);
+    const int total = perTurn * content.turnCount;
+    // Counts typed since the table was laid out take the columns as they stand.
+    const bool laidOut = m_held.tableClicks == total;
     for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= content.clicksPerTurn; ++c)
-            content.rows[r - 1].append(cell(c, r));
+        for (int c = 1; c <= perTurn; ++c)
+            content.rows[r - 1].append(laidOut ? cell(columnOfClick(clickOfColumn(c, perTurn), total), r) : cell(c, r));
+        for (int click = perTurn; click < total; ++click)
+            content.laterTurns[r - 1].append(laidOut ? cell(columnOfClick(click, total), r) : cell(click + 1, r));
     }
     return content;
 }
 
 void StripDocument::checkDrawable(const TurretFileContent& content) {
-    geometryFor(content.diameter, content.width, content.clicks);
+    geometryFor(content.diameter, content.width, content.clicks, content.turns);
+}
+
+void StripDocument::setClickNumbering(ClickNumbering numbering) {
+    if (m_held.clickNumbering == numbering)
+        return;
+    edit(QStringLiteral("le choix de la numérotation des clics"), [&] { m_held.clickNumbering = numbering; });
 }

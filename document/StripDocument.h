@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
-// The three strip parameters, as their fields show them.
-enum class StripParameter { Diameter, Width, Clicks };
+// The strip parameters, as their fields show them: the drum's diameter, the strip's width, the
+// clicks per turn and the turret's turns.
+enum class StripParameter { Diameter, Width, Clicks, Turns };
+constexpr int kStripParameterCount = 4;
 
 // What a view of the document is told when the document has changed, so that it shows the new
 // state. The document changes its state first, then tells every view.
@@ -48,6 +50,7 @@ public:
 // rule that fails part way keeps what it had set before the failing step.
 struct StripGeometry {
     int32_t clicksPerTurn = 0;
+    int32_t turns = 1; // turns of the turret; the table holds clicksPerTurn x turns clicks
     double turretCircumference = 0.0; // mm
     double stripAspect = 0.0;
     double pixelsPerClick = 0.0;
@@ -107,18 +110,23 @@ public:
     // by any other edit, or by an undo.
     void setCellShown(int column, int row, const QString& text);
     void finishCellEntry();
-    // Row 0 of columns 1 to min(columns, last column): Leftward, column k is click N - k;
-    // Rightward, column k is click k - 1.
+    // Row 0 of columns 1 to min(columns, last column), with M = ClicksPerTurn x turns: Leftward,
+    // column k is click M - k; Rightward, column k is click k - 1.
     void numberClickRow(int columns);
-    // Mirrors the distances of the first ClicksPerTurn columns so that each keeps its click count
-    // under the other numbering.
+    // Mirrors the distances of the first ClicksPerTurn x turns columns so that each keeps its
+    // click count under the other numbering.
     void mirrorDistanceRows();
     // The click a column stands for when the table has `clicks` click columns, in the marking
     // direction: Leftward, column k is click clicks - k; Rightward, click k - 1.
     int clickOfColumn(int column, int clicks) const;
-    // The click columns the distances are laid out for (0 before the first count is known).
+    // The column of a click when the table has `clicks` click columns (the inverse).
+    int columnOfClick(int click, int clicks) const;
+    // The click columns the distances are laid out for (0 before the first count is known):
+    // clicks per turn times turns.
     int tableClicks() const { return m_held.tableClicks; }
-    // Empties the distance cells of the first ClicksPerTurn columns.
+    // The click columns the geometry gives: ClicksPerTurn (0 when negative) x turns.
+    int totalClicks() const { return std::max(0, clicksPerTurn()) * std::max(1, turns()); }
+    // Empties the distance cells of the first ClicksPerTurn x turns columns.
     void emptyDistanceRows();
 
     // ---- Colours: the swatches the label rows and the lines are drawn in, and the colours in
@@ -137,15 +145,24 @@ public:
     // ---- Geometry ----
     const StripGeometry& geometry() const { return m_held.geometry; }
     int32_t clicksPerTurn() const { return m_held.geometry.clicksPerTurn; }
-    // The turret file reader and New set the count before the rule runs: the distance columns
+    int32_t turns() const { return m_held.geometry.turns; }
+    // The turret file reader and New set the counts before the rule runs: the distance columns
     // then hold that many clicks.
-    void setClicksPerTurn(int32_t clicks) {
+    void setClicksPerTurn(int32_t clicks, int32_t turns = 1) {
         m_held.geometry.clicksPerTurn = clicks;
-        m_held.tableClicks = std::max(0, clicks);
+        m_held.geometry.turns = std::max(1, turns);
+        m_held.tableClicks = std::max(0, clicks) * m_held.geometry.turns;
+        m_held.tableTurns = m_held.geometry.turns;
     }
 
+    // ---- Click numbering along the strip, which the turret file saves ----
+    ClickNumbering clickNumbering() const { return m_held.clickNumbering; }
+    void setClickNumbering(ClickNumbering numbering);
+
     // The one parameter rule (ApplyStripParameters), in this order: a blank clicks text becomes
-    // "2"; ClicksPerTurn is its integer value (within the limit) and numbers the click row; a
+    // "2"; ClicksPerTurn is its integer value (within the limit); a blank turns text becomes
+    // "1", its integer value (1 to 10, clicks x turns within the table's limit) is the turns;
+    // both number the click row; a
     // blank diameter becomes "30" and gives the circumference (π × diameter); a blank width
     // becomes "20", a width of 0 counts as 1, and gives the aspect; a clicks text "0" becomes
     // "1" for the next pass; the clicks text's decimal value gives the pixels per click (0
@@ -166,12 +183,14 @@ public:
     // The question asked before a smaller count takes distances out of the table, or an empty
     // text when it takes none: the new and the previous count, how many distances and at which
     // clicks.
-    QString droppedDistancesQuestion(int clicks) const;
+    // `turns` < 1 keeps the turns the table is laid out for.
+    QString droppedDistancesQuestion(int clicks, int turns = 0) const;
 
     // The same rule over texts alone, for a document that is not there yet: the geometry these
     // texts would give, or the failure the rule would throw. The texts are trimmed as the fields
     // trim them.
-    static StripGeometry geometryFor(const QString& diameter, const QString& width, const QString& clicks);
+    static StripGeometry geometryFor(const QString& diameter, const QString& width, const QString& clicks,
+                                     const QString& turns = QStringLiteral("1"));
 
     // ---- Whole-document edits ----
     // A turret file's content takes the place of the document's: the distances of the columns
@@ -180,7 +199,7 @@ public:
     // The colours in force stay. Whether the file had the older layout is kept
     // (legacyFormatLoaded).
     void load(const TurretFileContent& content);
-    // New with the three values asked (already checked by the caller): the distances emptied,
+    // New with the three values asked (already checked by the caller) and one turn: the distances emptied,
     // the swatches and then the rule's colours, the table with the clicks count's columns, and
     // Arial 22 in force with the style kept.
     void resetForNew(const QString& diameter, const QString& width, const QString& clicks);
@@ -238,10 +257,13 @@ public:
 
     // Everything an edit can change; a step keeps it as it was before and after.
     struct Held {
-        std::array<QString, 3> texts;
+        // The turns start at one: a turret turns once unless told otherwise.
+        std::array<QString, kStripParameterCount> texts{QString(), QString(), QString(), QStringLiteral("1")};
         MarkingDirection direction = MarkingDirection::Rightward;
         std::array<QStringList, 4> rows; // entry c - 1 is column c
         int tableClicks = 0;             // the click columns the distances are laid out for
+        int tableTurns = 1;              // ... and the turns they make
+        ClickNumbering clickNumbering = ClickNumbering::Automatic;
         StripColours swatches{};
         StripColours coloursInForce = kDefaultStripColours;
         LabelFont labelFont;
@@ -252,7 +274,7 @@ private:
     friend class StripEditCommand;
     void fill(StripParameter parameter, const QString& text);
     // Gives the table `clicks` click columns, each distance at the column of its click.
-    void relayoutColumns(int clicks);
+    void relayoutColumns(int clicks, int turns);
     // Asks before a smaller count drops distances; declined, puts the previous count back.
     void confirmClicksChange();
     void setTextNow(StripParameter parameter, const QString& text);

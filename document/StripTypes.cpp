@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/NumberRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +13,39 @@ void checkClicksPerTurn(int32_t clicks) {
                                      "de %2 clics")
                           .arg(clicks)
                           .arg(kMaxClicksPerTurn));
+}
+
+void checkTurns(int32_t turns) {
+    if (turns < kMinTurns || turns > kMaxTurns)
+        throw Failure(QStringLiteral("Le nombre de tours de tourelle (%1) n'est pas compris entre %2 et %3")
+                          .arg(turns)
+                          .arg(kMinTurns)
+                          .arg(kMaxTurns));
+}
+
+void checkTableClicks(int32_t clicks, int32_t turns) {
+    const qint64 total = qint64(std::max(clicks, 0)) * std::max(turns, 1);
+    if (total > kMaxTableClicks)
+        throw Failure(QStringLiteral("%1 clics par tour sur %2 tours font %3 clics, au-delà du maximum de %4 "
+                                     "clics que le tableau peut tenir")
+                          .arg(clicks)
+                          .arg(turns)
+                          .arg(total)
+                          .arg(kMaxTableClicks));
+}
+
+bool clickNumberingOf(int value, ClickNumbering& numbering) {
+    switch (value) {
+    case 0:
+    case 1:
+    case 2:
+    case 5:
+    case 10:
+        numbering = ClickNumbering(value);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void checkStripImageHeight(double height) {

@@ -67,8 +67,27 @@ constexpr int32_t kMaxLabelFontSize = 400;
 constexpr int32_t kMinLineWidth = 1;
 constexpr int32_t kMaxLineWidth = 30;
 
+// A turret that turns more than once: the table holds the clicks of every turn.
+constexpr int32_t kMinTurns = 1;
+constexpr int32_t kMaxTurns = 10;
+// The click columns of the table, clicks per turn times turns. Every file the program writes
+// stays within the reader's size limit: 2,000 clicks of three cells of the longest text are
+// about 6 MB.
+constexpr int32_t kMaxTableClicks = 2000;
+
+// Which click numbers a strip writes: every one, or only those whose value is a multiple of a
+// step (0 included); Automatic writes every one while they fit side by side without touching,
+// and otherwise the first of 2, 5 and 10 that fits.
+enum class ClickNumbering { Automatic = 0, Every = 1, Every2 = 2, Every5 = 5, Every10 = 10 };
+
+// The numbering of a step value (0 Automatic, 1, 2, 5 or 10); false for any other value.
+bool clickNumberingOf(int value, ClickNumbering& numbering);
+
 // Throw a Failure with a French message when a value is beyond these limits.
 void checkClicksPerTurn(int32_t clicks);
+void checkTurns(int32_t turns);
+// Clicks per turn times turns within kMaxTableClicks.
+void checkTableClicks(int32_t clicks, int32_t turns);
 void checkStripImageHeight(double height);
 // For the font chooser: a turret file keeps any size it holds.
 void checkLabelFontSize(int32_t size);

@@ -12,37 +12,26 @@ const QString kEmptyCell = QStringLiteral("-");
 const QString kBold = QStringLiteral("fsBold");
 const QString kItalic = QStringLiteral("fsItalic");
 
-// Hands out the lines of a turret file one by one. A line ends at LF; every CR is dropped,
-// whether it comes before an LF or alone. Past the end of the data every line reads empty.
-class LineReader {
-public:
-    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes) {
-        const qsizetype end = m_bytes.indexOf(kEndOfData);
-        m_end = end < 0 ? m_bytes.size() : end;
-    }
+} // namespace
 
-    QString next() {
-        if (m_pos >= m_end)
-            return QString();
-        qsizetype lf = m_bytes.indexOf('\n', m_pos);
-        if (lf < 0 || lf > m_end)
-            lf = m_end;
-        QByteArray line = m_bytes.mid(m_pos, lf - m_pos);
-        line.replace('\r', QByteArray());
-        m_pos = lf + 1;
-        return Cp1252::decode(line);
-    }
+TurretLineReader::TurretLineReader(const QByteArray& bytes) : m_bytes(bytes) {
+    const qsizetype end = m_bytes.indexOf(kEndOfData);
+    m_end = end < 0 ? m_bytes.size() : end;
+}
 
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_end = 0;
-    qsizetype m_pos = 0;
-};
+QString TurretLineReader::next() {
+    if (m_pos >= m_end)
+        return QString();
+    qsizetype lf = m_bytes.indexOf('\n', m_pos);
+    if (lf < 0 || lf > m_end)
+        lf = m_end;
+    QByteArray line = m_bytes.mid(m_pos, lf - m_pos);
+    line.replace('\r', QByteArray());
+    m_pos = lf + 1;
+    return Cp1252::decode(line);
+}
 
-// One line of text as the file holds it. A line break inside a text would split it into two
-// lines of the file, and a Ctrl-Z would end the data early: both become blanks, so that the
-// file always reads back line for line.
-QByteArray lineBytes(const QString& text) {
+QByteArray turretLineBytes(const QString& text) {
     QByteArray bytes = Cp1252::encode(text);
     for (char& c : bytes) {
         if (c == '\r' || c == '\n' || c == kEndOfData)
@@ -51,8 +40,6 @@ QByteArray lineBytes(const QString& text) {
     bytes.append("\r\n");
     return bytes;
 }
-
-} // namespace
 
 void checkCellLength(int row, qsizetype column, const QString& text) {
     if (text.size() > kMaxCellCharacters)
@@ -66,7 +53,7 @@ void checkCellLength(int row, qsizetype column, const QString& text) {
 
 TurretFileContent parseTurretFile(const QByteArray& bytes) {
     TurretFileContent content;
-    LineReader lines(bytes);
+    TurretLineReader lines(bytes);
 
     QString first = lines.next();
     if (first == kLeftwardToken || first == kRightwardToken) {
@@ -108,6 +95,7 @@ TurretFileContent parseTurretFile(const QByteArray& bytes) {
             row.append(cell == kEmptyCell ? QString() : std::move(cell));
         }
     }
+    parseExtensionBlock(lines, content);
     return content;
 }
 
@@ -144,28 +132,29 @@ QByteArray serializeTurretFile(const TurretFileContent& content) {
     checkClicksPerTurn(clicks);
 
     QByteArray out;
-    out += lineBytes(content.direction == MarkingDirection::Leftward ? kLeftwardToken : kRightwardToken);
-    out += lineBytes(content.diameter);
-    out += lineBytes(content.width);
-    out += lineBytes(content.clicks);
-    out += lineBytes(content.fontName);
-    out += lineBytes(QString::number(content.fontSize));
+    out += turretLineBytes(content.direction == MarkingDirection::Leftward ? kLeftwardToken : kRightwardToken);
+    out += turretLineBytes(content.diameter);
+    out += turretLineBytes(content.width);
+    out += turretLineBytes(content.clicks);
+    out += turretLineBytes(content.fontName);
+    out += turretLineBytes(QString::number(content.fontSize));
     QString style;
     if (content.bold)
         style = kBold;
     if (content.italic)
         style += QLatin1Char(',') + kItalic;
-    out += lineBytes(style);
+    out += turretLineBytes(style);
     for (ColourValue colour : content.colours)
-        out += lineBytes(QString::number(colour));
+        out += turretLineBytes(QString::number(colour));
     for (int r = 0; r < 3; ++r) {
         const QStringList& row = content.rows[size_t(r)];
         for (qsizetype i = 0; i < clicks; ++i) {
             const QString cell = i < row.size() ? row.at(i) : QString();
             checkCellLength(r + 1, i + 1, cell);
-            out += lineBytes(cell.isEmpty() ? kEmptyCell : cell);
+            out += turretLineBytes(cell.isEmpty() ? kEmptyCell : cell);
         }
     }
+    out += serializeExtensionBlock(content, clicks);
     return out;
 }
 

@@ -21,9 +21,23 @@ struct TurretFileContent {
     bool bold = false;
     bool italic = false;
     StripColours colours{}; // the six swatches, in file order
-    // Top, middle and bottom distance rows, columns 1..clicksPerTurn; an empty text is an empty cell.
+    // Top, middle and bottom distance rows of the first turn, columns 1..clicksPerTurn of a
+    // one-turn table; an empty text is an empty cell.
     std::array<QStringList, 3> rows;
+
+    // What the extension block after the rows holds (a file without one has one turn and
+    // numbers its clicks automatically).
+    QString turns = QStringLiteral("1"); // the turns text, as typed
+    int32_t turnCount = 1;               // its integer value (set by reading; writing uses turns)
+    ClickNumbering clickNumbering = ClickNumbering::Automatic;
+    // The top, middle and bottom distances of the turns after the first, by click: entry i is
+    // click clicksPerTurn + i, whatever the marking direction.
+    std::array<QStringList, 3> laterTurns;
 };
+
+// The first line of the extension block, right after the last row: a reader that knows only
+// the rows stops before it.
+inline const QString kExtensionHeader = QStringLiteral("[Korvane]");
 
 // Turret files are read up to this size (8 MiB): a document of the largest click count with
 // long texts in every cell stays far below it.
@@ -40,8 +54,10 @@ constexpr qsizetype kMaxCellCharacters = 1000;
 void checkCellLength(int row, qsizetype column, const QString& text);
 
 // Parses the bytes of a turret file. Throws Failure on a line that should be an integer but is
-// not, on a clicks count beyond the program's limit and on a cell longer than
-// kMaxCellCharacters. Nothing else fails: missing lines read empty.
+// not, on a clicks count beyond the program's limit, on a cell longer than kMaxCellCharacters
+// and on an extension block that does not read (a line that is no key=value, a turns count
+// out of range or too many clicks for the table, a cell at a click that is not of a later
+// turn, a key given twice). Nothing else fails: missing lines read empty.
 TurretFileContent parseTurretFile(const QByteArray& bytes);
 
 // Reads and parses a file; input/output failures throw the messages chosen by the system error,
@@ -56,6 +72,33 @@ TurretFileContent readTurretFileContent(const QString& path);
 // the integer message when the clicks text is not an integer, and the limit messages for a
 // clicks count or a cell the reader would refuse.
 QByteArray serializeTurretFile(const TurretFileContent& content);
+
+// The extension block's lines for a document (key=value after kExtensionHeader), or nothing
+// when it has one turn and numbers its clicks automatically: such a file is written byte for
+// byte as before turns existed.
+QByteArray serializeExtensionBlock(const TurretFileContent& content, int32_t clicks);
+// Reads the block from the lines after the rows into `content`; see parseTurretFile.
+class TurretLineReader;
+void parseExtensionBlock(TurretLineReader& lines, TurretFileContent& content);
+
+// Hands out the lines of a turret file one by one. A line ends at LF; every CR is dropped,
+// whether it comes before an LF or alone. A Ctrl-Z ends the data. Past the end of the data
+// every line reads empty.
+class TurretLineReader {
+public:
+    explicit TurretLineReader(const QByteArray& bytes);
+    QString next();
+    bool atEnd() const { return m_pos >= m_end; }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_end = 0;
+    qsizetype m_pos = 0;
+};
+
+// One line of text as the file holds it (Windows-1252, CR LF). Line breaks and Ctrl-Z inside
+// the text become blanks, so that the file always reads back line for line.
+QByteArray turretLineBytes(const QString& text);
 
 // Writes the file safely: into a temporary file beside the target, renamed over it only once
 // everything is written. A failure leaves the previous file as it was and throws; a document

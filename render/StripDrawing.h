@@ -73,10 +73,8 @@ double placed(double value, bool exact);
 // a real x: it covers [x - penWidth / 2, x - penWidth / 2 + penWidth) across, integer division.
 void drawVerticalLineAt(QPainter& painter, double x, int y1, int y2, int penWidth, const QColor& colour);
 
-// Which click numbers a strip writes: every one, or only those whose value is a multiple of a
-// step (0 included); Automatic writes every one while they fit side by side without touching,
-// and otherwise the first of 2, 5 and 10 that fits.
-enum class ClickNumbering { Automatic = 0, Every = 1, Every2 = 2, Every5 = 5, Every10 = 10 };
+// Which click numbers a strip writes (document/StripTypes.h).
+using ClickNumbering = ::ClickNumbering;
 
 // A click number as drawClickNumbers writes it: its click position i, its value, and its cell
 // from x to x + width (its advance in the numbers' font).

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,16 +28,31 @@ int directionShift(const StripScene& scene) {
 
 using StripDrawing::screenFont;
 
-// A label row is filled when one of its cells in columns 1..N, trimmed of blanks and control
-// characters, is not empty.
-bool rowFilled(const StripScene& scene, int row) {
-    const QStringList& cells = scene.rows[size_t(row)];
-    const qsizetype columns = std::min<qsizetype>(cells.size(), std::max(scene.clicks, 0));
+// A label row is filled when one of its cells in columns 1..N of any turn, trimmed of blanks
+// and control characters, is not empty.
+bool rowFilled(const LabelRows& rows, int columnCount, int row) {
+    const QStringList& cells = rows[size_t(row)];
+    const qsizetype columns = std::min<qsizetype>(cells.size(), std::max(columnCount, 0));
     for (qsizetype c = 0; c < columns; ++c)
         if (!NumberRules::trimBlanks(cells.at(c)).isEmpty())
             return true;
     return false;
 }
+
+bool rowFilled(const StripScene& scene, int row) {
+    if (rowFilled(scene.rows, scene.clicks, row))
+        return true;
+    return std::any_of(scene.laterTurns.begin(), scene.laterTurns.end(),
+                       [&](const LabelRows& rows) { return rowFilled(rows, scene.clicks, row); });
+}
+
+// The label texts of every turn, in one font: turn 1's cells as they are, the later turns'
+// with their "T<t> " before them.
+struct TurnLabels {
+    std::vector<LabelRows> rows;
+    std::vector<std::unique_ptr<LabelSetter>> setters;
+    int spaceWidth = 0; // between the labels of two turns at one click
+};
 
 struct LabelPass {
     int row;           // 0, 1, 2 for grid rows 1 (top), 2 (middle), 3 (bottom)
@@ -46,7 +62,8 @@ struct LabelPass {
 };
 
 // Ticks from the tick base up to each label's level, with the label text centred above them.
-void drawLabelPass(QPainter& painter, const StripScene& scene, const LabelSetter& labels,
+// The labels of later turns at the same click follow on the same line, to the right.
+void drawLabelPass(QPainter& painter, const StripScene& scene, const TurnLabels& turns,
                    const LabelPass& pass) {
     const int H = scene.height;
     const int shift = directionShift(scene);
@@ -56,31 +73,46 @@ void drawLabelPass(QPainter& painter, const StripScene& scene, const LabelSetter
     double x = 4.0;
     for (int c = 1; c <= scene.clicks; ++c) {
         x += scene.pixelsPerClick;
-        const QString s = labelCell(scene.rows, pass.row, c);
-        if (s.isEmpty())
-            continue;
-        const ShownLabel label = shownLabel(s);
-        const int level = pass.level + label.raise;
         const int X = StripDrawing::nearPixel(x) + shift;
         // On an output the tick and its text move from the picture's pixel to the exact place.
         const double offset = StripDrawing::placed(x, exact) - StripDrawing::nearPixel(x);
-        StripDrawing::drawVerticalLineAt(painter, X + offset, H - kTickBase, H - level, pass.penWidth,
-                                         colour);
-        if (label.text.isEmpty())
-            continue;
-        const QSize extent = labels.extent(pass.row, c, s, label.text);
-        // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
-        const int top = H - level - (extent.height() - 2);
-        const QPoint origin(X - extent.width() / 2, top + labels.ascent());
-        if (offset != 0.0)
-            painter.translate(offset, 0.0);
-        labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
-        if (offset != 0.0)
-            painter.translate(-offset, 0.0);
+        bool first = true;
+        int right = 0; // where the label before ends, on this click's line
+        for (size_t t = 0; t < turns.rows.size(); ++t) {
+            const QString s = labelCell(turns.rows[t], pass.row, c);
+            if (s.isEmpty())
+                continue;
+            const LabelSetter& labels = *turns.setters[t];
+            const ShownLabel label = shownLabel(s);
+            const int level = pass.level + label.raise;
+            if (first)
+                StripDrawing::drawVerticalLineAt(painter, X + offset, H - kTickBase, H - level, pass.penWidth,
+                                                 colour);
+            if (label.text.isEmpty())
+                continue;
+            const QSize extent = labels.extent(pass.row, c, s, label.text);
+            // The lower edge of the text cell lies 2 pixels below the upper end of the tick.
+            const int top = H - level - (extent.height() - 2);
+            const int left = first ? X - extent.width() / 2 : right + turns.spaceWidth;
+            first = false;
+            right = left + extent.width();
+            const QPoint origin(left, top + labels.ascent());
+            if (offset != 0.0)
+                painter.translate(offset, 0.0);
+            labels.draw(painter, origin, pass.row, c, label.text, 0, scene.width);
+            if (offset != 0.0)
+                painter.translate(-offset, 0.0);
+        }
     }
 }
 
 } // namespace
+
+QString turnLabelCell(const QString& cell, int turn) {
+    if (turn <= 1 || NumberRules::trimBlanks(cell).isEmpty())
+        return cell;
+    return QStringLiteral("T%1 ").arg(turn) + cell;
+}
 
 QFont labelFontFor(const QString& name, int pointSize, bool bold, bool italic) {
     QFont font(name.isEmpty() ? QStringLiteral("Arial") : name);
@@ -176,12 +208,24 @@ void drawStripLayers(QPainter& painter, const StripScene& scene, unsigned parts)
         std::vector<int> rows;
         for (int p = 0; p < passCount; ++p)
             rows.push_back(passes[p].row);
-        const LabelSetter labels(scene.rows, scene.clicks, font, rows);
+        TurnLabels turns;
+        turns.rows.push_back(scene.rows);
+        for (size_t t = 0; t < scene.laterTurns.size(); ++t) {
+            LabelRows prefixed;
+            for (size_t r = 0; r < 3; ++r) {
+                for (const QString& cell : scene.laterTurns[t][r])
+                    prefixed[r] << turnLabelCell(cell, int(t) + 2);
+            }
+            turns.rows.push_back(std::move(prefixed));
+        }
+        for (const LabelRows& cells : turns.rows)
+            turns.setters.push_back(std::make_unique<LabelSetter>(cells, scene.clicks, font, rows));
+        turns.spaceWidth = MeasureText(QStringLiteral(" "), font).width();
         painter.setFont(font);
         constexpr unsigned rowParts[3] = {StripTopRow, StripMiddleRow, StripBottomRow};
         for (int p = 0; p < passCount; ++p)
             if (parts & rowParts[passes[p].row])
-                drawLabelPass(painter, scene, labels, passes[p]);
+                drawLabelPass(painter, scene, turns, passes[p]);
     }
 
     // Separator lines go over ticks and texts.

@@ -19,6 +19,7 @@ struct StripScene {
     int width = kStripImageWidth; // W
     int height = 0;               // H, set by ApplyStripParameters
     int clicks = 0;               // N = ClicksPerTurn
+    int turns = 1;                // turns of the turret (the survey frame has a line for each)
     double pixelsPerClick = 0.0;  // P
     MarkingDirection direction = MarkingDirection::Rightward;
     StripColours colours = kDefaultStripColours;
@@ -31,7 +32,17 @@ struct StripScene {
     // rows[0..2]: grid rows 1 (top), 2 (middle) and 3 (bottom); entry c - 1 is column c, as typed.
     // A row may hold fewer than N entries; missing ones are empty cells.
     std::array<QStringList, 3> rows;
+    // The distances of turns 2, 3, ... (entry t - 2 for turn t), laid out as `rows`: entry c - 1
+    // is the click of that turn at the drum position of column c. Their labels read
+    // "T<t> <distance>"; where several turns have a label at one click of one row, the first
+    // stands on the tick as a lone label does and the others follow it on its right, each after
+    // a space, on the same line.
+    std::vector<std::array<QStringList, 3>> laterTurns;
 };
+
+// The label text of a cell of turn t (1 and up): the cell itself for turn 1, "T<t> " before it
+// for a later turn; a cell of blanks stays as it is.
+QString turnLabelCell(const QString& cell, int turn);
 
 // The largest label font size, in points, that the text engine draws sensibly.
 constexpr int kMaxDrawableFontPoints = 1638;

@@ -3,6 +3,7 @@
 #include "render/StripDrawing.h"
 #include "render/StripRenderer.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -18,6 +19,25 @@ void drawFrameLayers(QPainter& painter, const StripScene& scene) {
         StripDrawing::drawVerticalLineAt(painter, StripDrawing::placed(s, exact) + tickOffset, H - 11, 15, 1,
                                          Qt::black);
         s += scene.pixelsPerClick;
+    }
+    if (scene.turns <= 1)
+        return;
+    // One line per turn from below the click numbers down to the carets.
+    constexpr int kTop = 15;
+    const int bottom = H - 13;
+    const double band = double(bottom - kTop) / scene.turns;
+    const QFont font = StripDrawing::arialBold(7);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, StripDrawing::measuringDevice());
+    for (int t = 1; t <= scene.turns; ++t) {
+        const int top = kTop + int(band * (t - 1));
+        if (t > 1)
+            StripDrawing::drawAxisLine(painter, 0, top, scene.width, top, 1, Qt::black);
+        const QString heading = QStringLiteral("Tour %1").arg(t);
+        const QRect cell(2, top + 2, metrics.horizontalAdvance(heading) + 4, metrics.height());
+        painter.fillRect(cell, toQColor(scene.colours[Background]));
+        painter.setPen(Qt::black);
+        painter.drawText(cell.left() + 2, cell.top() + metrics.ascent(), heading);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -88,8 +89,9 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     m_doc.setColumnCount(74);
     // The layout is where the document starts from: nothing to save, nothing to undo.
     m_doc.startFresh();
-    // The label font in force from the start, shown in its fields.
+    // The label font in force from the start, shown in its fields, and the one turn.
     showLabelFont(m_doc.labelFont());
+    edtNbToursTourelle->setText(m_doc.text(StripParameter::Turns));
     connectReactions();
     // The session ending asks, as quitting does, whether a modified document is to be saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
@@ -101,7 +103,8 @@ TfrmMain::~TfrmMain() {
     guarded([this] { FormDestroy(); });
     // The controls outlive the document while the window comes apart: what they signal then
     // (a field losing the keyboard, a cell editor closing) reaches nothing.
-    for (QObject* control : std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, SG})
+    for (QObject* control :
+         std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle, SG})
         QObject::disconnect(control, nullptr, this, nullptr);
     m_doc.removeView(this);
 }
@@ -168,8 +171,10 @@ void TfrmMain::buildLayout() {
         edtLargeur = named(new QLineEdit, "edtLargeur", QStringLiteral("Largeur de la bande (mm) :"));
         edtNbClickTourelle = named(new QLineEdit, "edtNbClickTourelle",
                                    QStringLiteral("Nbre de clics par tour de tourelle :"));
+        edtNbToursTourelle =
+            named(new QLineEdit, "edtNbToursTourelle", QStringLiteral("Nbre de tours de tourelle :"));
         int r = 0;
-        for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle}) {
+        for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle}) {
             auto* label = new QLabel(e->accessibleName());
             label->setBuddy(e);
             e->setFixedWidth(64);
@@ -177,6 +182,22 @@ void TfrmMain::buildLayout() {
             g->addWidget(e, r, 1);
             ++r;
         }
+        // The click numbers along the strip: every one, or every 2nd, 5th or 10th.
+        cbxNumerotation =
+            named(new QComboBox, "cbxNumerotation", QStringLiteral("Numérotation des clics :"));
+        for (const auto& [caption, numbering] :
+             std::initializer_list<std::pair<QString, ClickNumbering>>{
+                 {QStringLiteral("Automatique"), ClickNumbering::Automatic},
+                 {QStringLiteral("Tous"), ClickNumbering::Every},
+                 {QStringLiteral("Tous les 2"), ClickNumbering::Every2},
+                 {QStringLiteral("Tous les 5"), ClickNumbering::Every5},
+                 {QStringLiteral("Tous les 10"), ClickNumbering::Every10}})
+            cbxNumerotation->addItem(caption, int(numbering));
+        auto* numbering = new QLabel(cbxNumerotation->accessibleName());
+        numbering->setBuddy(cbxNumerotation);
+        g->addWidget(numbering, r, 0);
+        g->addWidget(cbxNumerotation, r, 1);
+        ++r;
         g->setRowStretch(r, 1);
     }
     row1->addWidget(GroupBox1);
@@ -437,6 +458,8 @@ void TfrmMain::connectReactions() {
         {edtDiametre, &TfrmMain::edtDiametreChange},
         {edtLargeur, &TfrmMain::edtLargeurChange},
         {edtNbClickTourelle, &TfrmMain::edtNbClickTourelleChange},
+        {edtNbToursTourelle, &TfrmMain::edtNbToursTourelleChange},
+        {cbxNumerotation, &TfrmMain::cbxNumerotationChange},
         {rdoDeDroiteAGauche, &TfrmMain::rdoDeDroiteAGaucheClick},
         {rdoDeGaucheADroite, &TfrmMain::rdoDeGaucheADroiteClick},
         {rdo1_ligne, &TfrmMain::rdo1_ligneClick},
@@ -480,6 +503,8 @@ void TfrmMain::connectReactions() {
             connect(button, &QPushButton::clicked, this, run);
         else if (auto* spinner = qobject_cast<UpDown*>(r.control))
             connect(spinner, &UpDown::stepped, this, run);
+        else if (auto* combo = qobject_cast<QComboBox*>(r.control))
+            connect(combo, &QComboBox::currentIndexChanged, this, run);
         else if (auto* table = qobject_cast<ClickTable*>(r.control))
             connect(table, &ClickTable::keyReleased, this, run);
     }
@@ -513,7 +538,7 @@ void TfrmMain::connectReactions() {
     });
     connect(SG, &ClickTable::entryFinished, this, [this] { m_doc.finishCellEntry(); });
     // Texts typed into a field are one step until the field is left.
-    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle})
+    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle})
         connect(field, &QLineEdit::editingFinished, this, [this] { m_doc.endTyping(); });
 }
 

@@ -19,6 +19,7 @@
 class QAction;
 class QPainter;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,8 @@ public:
     void edtDiametreChange();
     void edtLargeurChange();
     void edtNbClickTourelleChange();
+    void edtNbToursTourelleChange();
+    void cbxNumerotationChange();
     void rdoDeDroiteAGaucheClick();
     void rdoDeGaucheADroiteClick();
     void SGKeyUp();
@@ -158,6 +161,8 @@ private:
     QLineEdit* edtDiametre = nullptr;
     QLineEdit* edtLargeur = nullptr;
     QLineEdit* edtNbClickTourelle = nullptr;
+    QLineEdit* edtNbToursTourelle = nullptr;
+    QComboBox* cbxNumerotation = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     ColourSwatch* shpCoulFond = nullptr;
     ColourSwatch* shpCoulHaut = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -23,6 +24,8 @@ QLineEdit* TfrmMain::fieldOf(StripParameter parameter) const {
         return edtDiametre;
     case StripParameter::Width:
         return edtLargeur;
+    case StripParameter::Turns:
+        return edtNbToursTourelle;
     case StripParameter::Clicks:
         break;
     }
@@ -66,7 +69,8 @@ void TfrmMain::swatchChanged(ColourSlot slot, ColourValue colour) {
 }
 
 void TfrmMain::documentReplaced() {
-    for (StripParameter p : {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks}) {
+    for (StripParameter p :
+         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns}) {
         QLineEdit* field = fieldOf(p);
         if (field->text() != m_doc.text(p)) {
             const QSignalBlocker block(field);
@@ -88,6 +92,10 @@ void TfrmMain::documentReplaced() {
     for (int i = 0; i < ColourSlotCount; ++i)
         swatchOf(ColourSlot(i))->setColour(m_doc.swatch(ColourSlot(i)));
     showLabelFont(m_doc.labelFont());
+    {
+        const QSignalBlocker block(cbxNumerotation);
+        cbxNumerotation->setCurrentIndex(cbxNumerotation->findData(int(m_doc.clickNumbering())));
+    }
 }
 
 void TfrmMain::labelFontChanged(const LabelFont& font) {
@@ -115,7 +123,8 @@ bool TfrmMain::confirmDroppedDistances(const QString& question) {
 void TfrmMain::fieldChanged(QLineEdit* field) {
     imaFull->clearPicture();
     setField(field, trimBlanks(field->text()));
-    for (StripParameter p : {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks}) {
+    for (StripParameter p :
+         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns}) {
         if (fieldOf(p) == field)
             m_doc.setText(p, field->text());
     }
@@ -129,6 +138,20 @@ void TfrmMain::edtLargeurChange() {
 }
 void TfrmMain::edtNbClickTourelleChange() {
     fieldChanged(edtNbClickTourelle);
+}
+void TfrmMain::edtNbToursTourelleChange() {
+    fieldChanged(edtNbToursTourelle);
+}
+
+void TfrmMain::cbxNumerotationChange() {
+    ClickNumbering numbering = ClickNumbering::Automatic;
+    clickNumberingOf(cbxNumerotation->currentData().toInt(), numbering);
+    // One step: the choice and the redraw that shows it.
+    const StripDocument::Step step(m_doc);
+    m_doc.setClickNumbering(numbering);
+    // A strip shown is drawn again with its new numbers; the survey frame has none.
+    if (!imaFull->picture().isNull() && !m_pictureIsFrame)
+        RedrawStrip();
 }
 
 void TfrmMain::directionChanged() {

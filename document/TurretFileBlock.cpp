@@ -1,0 +1,117 @@
+// The extension block of a turret file: what a file holds beyond one turn's rows (the turns,
+// the other turns' distances, the click numbering), as key=value lines after a header line
+// that follows the last row. A reader that knows only the rows reads 13 + 3N lines and stops
+// before it, so it opens such a file as its first turn.
+#include "document/TurretFile.h"
+
+#include "base/Failure.h"
+#include "base/NumberRules.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QString kTurnsKey = QStringLiteral("tours");
+const QString kNumberingKey = QStringLiteral("numerotation");
+// The keys of the later turns' cells are the row's name, a dot and the click: "haut.52".
+const std::array<QString, 3> kRowKeys = {QStringLiteral("haut"), QStringLiteral("milieu"), QStringLiteral("bas")};
+
+Failure badBlock(const QString& why) {
+    return Failure(QStringLiteral("Le bloc « %1 » du fichier tourelle ne peut pas être lu : %2").arg(kExtensionHeader, why));
+}
+
+QByteArray keyLine(const QString& key, const QString& value) {
+    return turretLineBytes(key + QLatin1Char('=') + value);
+}
+
+} // namespace
+
+QByteArray serializeExtensionBlock(const TurretFileContent& content, int32_t clicks) {
+    const QString turnsText = NumberRules::trimBlanks(content.turns);
+    const bool oneTurn = turnsText.isEmpty() || turnsText == QLatin1String("1");
+    if (oneTurn && content.clickNumbering == ClickNumbering::Automatic)
+        return {};
+    const int32_t turns = oneTurn ? 1 : NumberRules::parseInteger(turnsText);
+    checkTurns(turns);
+    checkTableClicks(clicks, turns);
+
+    QByteArray out = turretLineBytes(kExtensionHeader);
+    if (!oneTurn)
+        out += keyLine(kTurnsKey, turnsText);
+    if (content.clickNumbering != ClickNumbering::Automatic)
+        out += keyLine(kNumberingKey, QString::number(int(content.clickNumbering)));
+    const qsizetype later = qsizetype(std::max(clicks, 0)) * (turns - 1);
+    for (int r = 0; r < 3; ++r) {
+        const QStringList& cells = content.laterTurns[size_t(r)];
+        for (qsizetype i = 0; i < later && i < cells.size(); ++i) {
+            const QString& cell = cells.at(i);
+            if (cell.isEmpty())
+                continue;
+            checkCellLength(r + 1, clicks + i + 1, cell);
+            out += keyLine(kRowKeys[size_t(r)] + QLatin1Char('.') + QString::number(clicks + i), cell);
+        }
+    }
+    return out;
+}
+
+void parseExtensionBlock(TurretLineReader& lines, TurretFileContent& content) {
+    if (lines.atEnd() || lines.next() != kExtensionHeader)
+        return; // no block; lines after the rows are ignored, as they always were
+
+    QHash<QString, QString> values;
+    QList<QString> order;
+    while (!lines.atEnd()) {
+        const QString line = lines.next();
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 1)
+            throw badBlock(QStringLiteral("la ligne « %1 » n'est pas de la forme clé=valeur").arg(line.left(60)));
+        const QString key = line.left(eq);
+        if (values.contains(key))
+            throw badBlock(QStringLiteral("la clé « %1 » y figure deux fois").arg(key.left(60)));
+        values.insert(key, line.mid(eq + 1));
+        order.append(key);
+    }
+
+    const int32_t clicks = std::max<int32_t>(content.clicksPerTurn, 0);
+    if (values.contains(kTurnsKey)) {
+        content.turns = values.value(kTurnsKey);
+        content.turnCount = NumberRules::parseInteger(content.turns);
+        checkTurns(content.turnCount);
+        checkTableClicks(clicks, content.turnCount);
+    }
+    if (values.contains(kNumberingKey)) {
+        const QString text = values.value(kNumberingKey);
+        const int32_t step = NumberRules::parseInteger(text);
+        if (!clickNumberingOf(step, content.clickNumbering))
+            throw badBlock(QStringLiteral("la numérotation des clics « %1 » n'est pas 0, 1, 2, 5 ou 10").arg(text));
+    }
+
+    const qsizetype later = qsizetype(clicks) * (content.turnCount - 1);
+    for (QStringList& row : content.laterTurns) {
+        row.clear();
+        row.resize(later);
+    }
+    for (const QString& key : std::as_const(order)) {
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        const auto row = std::find(kRowKeys.begin(), kRowKeys.end(), key.left(dot));
+        if (row == kRowKeys.end())
+            continue; // a key of a later version of the program
+        bool ok = false;
+        const int click = key.mid(dot + 1).toInt(&ok);
+        if (!ok || click < clicks || click >= clicks + later)
+            throw badBlock(QStringLiteral("la distance « %1 » n'est pas à un clic d'un tour après le premier "
+                                          "(clics %2 à %3)")
+                               .arg(key.left(60))
+                               .arg(clicks)
+                               .arg(clicks + later - 1));
+        const int r = int(row - kRowKeys.begin());
+        const QString& cell = values.value(key);
+        checkCellLength(r + 1, click + 1, cell);
+        content.laterTurns[size_t(r)][click - clicks] = cell;
+    }
+}
