@@ -109,10 +109,11 @@ QString stripCaptionText(const PdfCaption& caption, const QDate& date) {
                                   ? QStringLiteral("vers la gauche")
                                   : QStringLiteral("vers la droite");
     const QString file = caption.fileName.isEmpty() ? QStringLiteral("sans nom") : caption.fileName;
-    return QStringLiteral("%1 – diamètre %2 mm – largeur %3 mm – %4 clics par tour – marquage %5 – %6")
+    const QString turns = caption.turns > 1 ? QStringLiteral(" sur %1 tours").arg(caption.turns) : QString();
+    return QStringLiteral("%1 – diamètre %2 mm – largeur %3 mm – %4 clics par tour%5 – marquage %6 – %7")
         .arg(file, numberText(caption.diameterMm), numberText(caption.stripWidthMm))
         .arg(caption.clicksPerTurn)
-        .arg(direction, date.toString(QStringLiteral("dd/MM/yyyy")));
+        .arg(turns, direction, date.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 namespace PdfExport {

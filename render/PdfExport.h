@@ -13,10 +13,12 @@ struct PdfCaption {
     int clicksPerTurn = 0;
     MarkingDirection direction = MarkingDirection::Rightward;
     QString fileName; // the turret file's name, empty for none
+    int turns = 1;    // turns of the turret
 };
 
 // The one line that tells a strip on paper or in a file from another's: the turret file's name
-// (« sans nom » for none), the drum's diameter, the strip's width, the clicks per turn, the
+// (« sans nom » for none), the drum's diameter, the strip's width, the clicks per turn (and the
+// turns when more than one), the
 // marking direction and the date.
 QString stripCaptionText(const PdfCaption& caption, const QDate& date);
 

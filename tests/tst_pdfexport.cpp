@@ -249,8 +249,13 @@ void TestPdfExport::captionNamesTheStrip() {
          {QStringLiteral("100 clics par tour"), QStringLiteral("marquage vers la gauche"),
           QStringLiteral("02/01/2027"), QStringLiteral("largeur 25 mm")})
         QVERIFY2(unnamed.contains(part), qPrintable(unnamed));
-    const QString named = stripCaptionText(caption(30.0, 20.0, 40, MarkingDirection::Rightward), date);
-    QVERIFY2(named.startsWith(QStringLiteral("essai.clc – diamètre 30 mm")), qPrintable(named));
+    PdfCaption named = caption(30.0, 20.0, 40, MarkingDirection::Rightward);
+    const QString oneTurn = stripCaptionText(named, date);
+    QVERIFY2(oneTurn.startsWith(QStringLiteral("essai.clc – diamètre 30 mm")), qPrintable(oneTurn));
+    QVERIFY2(oneTurn.contains(QStringLiteral("40 clics par tour – ")), qPrintable(oneTurn));
+    named.turns = 3;
+    const QString threeTurns = stripCaptionText(named, date);
+    QVERIFY2(threeTurns.contains(QStringLiteral("40 clics par tour sur 3 tours – ")), qPrintable(threeTurns));
 }
 
 // Under fr_FR.UTF-8 the caption and the messages write their figures as the windows do.

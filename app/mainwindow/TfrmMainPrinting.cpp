@@ -137,6 +137,7 @@ PdfCaption TfrmMain::pictureCaption() const {
                                ? m_doc.geometry().turretCircumference / m_doc.geometry().stripAspect
                                : 0.0;
     caption.clicksPerTurn = m_pictureScene.clicks;
+    caption.turns = m_pictureScene.turns;
     caption.direction = m_pictureScene.direction;
     caption.fileName =
         m_doc.currentFilePath().isEmpty() ? QString() : QFileInfo(m_doc.currentFilePath()).fileName();
