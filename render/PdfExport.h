@@ -18,8 +18,7 @@ struct PdfCaption {
 
 // The one line that tells a strip on paper or in a file from another's: the turret file's name
 // (« sans nom » for none), the drum's diameter, the strip's width, the clicks per turn (and the
-// turns when more than one), the
-// marking direction and the date.
+// turns when more than one), the marking direction and the date.
 QString stripCaptionText(const PdfCaption& caption, const QDate& date);
 
 namespace PdfExport {
