@@ -236,7 +236,7 @@ private:
     SettingsToSave settingsNow() const;
     // The coefficient of a strip print on this queue (empty: a file), after the question when the
     // queue has no calibration while others have; std::nullopt prints nothing.
-    std::optional<double> calibrationForPrinter(const QString& queue);
+    std::optional<PaperScale> calibrationForPrinter(const QString& queue);
     void showLineWidth(StaticText* text, UpDown* upDown, int32_t width);
     void buildLayout();
     void buildMenu();
