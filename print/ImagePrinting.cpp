@@ -112,9 +112,9 @@ QString axisNote(const PaperScale& scale) {
                           "papier : en paysage, la bande suit le sens d'avance du papier et sera "
                           "imprimée avec le coefficient mesuré dans ce sens, %1, soit %2 % de %3 "
                           "que dans le sens travers (%4).")
-        .arg(NumberRules::formatNumber(scale.along), NumberRules::formatRounded(std::abs(share) * 100.0, 2),
+        .arg(NumberRules::formatRounded(scale.along, 4), NumberRules::formatRounded(std::abs(share) * 100.0, 2),
              share > 0 ? QStringLiteral("plus") : QStringLiteral("moins"),
-             NumberRules::formatNumber(scale.across));
+             NumberRules::formatRounded(scale.across, 4));
 }
 
 } // namespace
