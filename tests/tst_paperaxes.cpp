@@ -97,6 +97,8 @@ private slots:
     void initTestCase();
     void bothAxesCalibrated();
     void earlierSettingsOneValue();
+    void secondLength_data();
+    void secondLength();
     void landscapeQuestionNamesTheAxis_data();
     void landscapeQuestionNamesTheAxis();
 };
@@ -225,6 +227,69 @@ void TestPaperAxes::earlierSettingsOneValue() {
     const int run = frameTickRun(landscape, 41);
     QVERIFY2(std::abs(run - 70 * std::numbers::pi * kDpi / 25.4) <= 1, qPrintable(QString::number(run)));
     f.printer.printer().setPageOrientation(QPageLayout::Portrait);
+}
+
+void TestPaperAxes::secondLength_data() {
+    QTest::addColumn<QString>("green"); // typed in « Longueur exacte de la ligne verte imprimée »
+    QTest::addColumn<QString>("error"); // the start of the central report's message; empty: none
+    QTest::newRow("left empty: one value for both axes") << QString() << QString();
+    QTest::newRow("measured") << u"250,4"_qs << QString();
+    QTest::newRow("measured, with a point") << u"250.4"_qs << QString();
+    QTest::newRow("not a number") << u"deux cents"_qs << u"'deux cents' n'est pas une valeur"_qs;
+    QTest::newRow("zero") << u"0"_qs << u"La longueur de la ligne verte doit être un nombre positif"_qs;
+}
+
+// The second length typed in the window, the coefficients shown, saved for the printer and read
+// back after a restart; a manual value keeps the share of the two axes.
+void TestPaperAxes::secondLength() {
+    QFETCH(QString, green);
+    QFETCH(QString, error);
+    Axes f;
+    QString across;
+    QString along;
+    QVERIFY(f.open([&] {
+        f.c<QLineEdit>("edtLongueurVerteMesuree")->setText(green);
+        f.compute(u"67,8"_qs, 0);
+        across = f.shown("sttCoefCalibrationCalculee");
+        along = f.shown("sttCoefCalibrationCalculeeAvance");
+        if (error.isEmpty())
+            f.press("btnEnregistrer");
+    }));
+    if (!error.isEmpty()) {
+        QCOMPARE(f.script.errors().size(), 1);
+        QVERIFY2(f.script.errors().first().startsWith(error), qPrintable(f.script.errors().first()));
+        QVERIFY(across.isEmpty());
+        QVERIFY(!f.state.Calibration.measuredAlong());
+        return;
+    }
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QCOMPARE(across, NumberRules::formatNumber(1.39008524495124));
+    if (green.isEmpty()) {
+        QCOMPARE(along, u"identique"_qs);
+        QVERIFY(f.state.Calibration.alongText().isEmpty());
+    } else {
+        // The green line's length in picture pixels, printed at 1x, read as 250,4 mm.
+        const double expected = NumberRules::parseDecimal(along);
+        QVERIFY(expected > 0.0 && expected != NumberRules::parseDecimal(across));
+        QCOMPARE(f.state.Calibration.alongText(), NumberRules::formatNumber(expected));
+    }
+    const PaperScale saved = f.state.Calibration.coefficientsFor(30 * std::numbers::pi);
+
+    // Both values come back at the next start, and the window shows both.
+    f.window.reset();
+    f.start();
+    QCOMPARE(f.state.Calibration.coefficientsFor(30 * std::numbers::pi), saved);
+    f.attach(f);
+    QVERIFY(f.open([&] {
+        QCOMPARE(f.shown("sttCoefCalibrationInUse"), across);
+        QCOMPARE(f.shown("sttCoefAvanceInUse"), along);
+        // A typed value scales both axes alike.
+        f.manual()->setText(u"2"_qs);
+        f.press("btnEnregistrer");
+    }));
+    const PaperScale typed = f.state.Calibration.coefficientsFor(30 * std::numbers::pi);
+    QCOMPARE(typed.across, 2.0);
+    QVERIFY(std::abs(typed.along / typed.across - saved.along / saved.across) < 1e-12);
 }
 
 void TestPaperAxes::landscapeQuestionNamesTheAxis_data() {
