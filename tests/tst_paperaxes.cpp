@@ -99,6 +99,7 @@ private slots:
     void earlierSettingsOneValue();
     void secondLength_data();
     void secondLength();
+    void eachPrinterItsAxes();
     void landscapeQuestionNamesTheAxis_data();
     void landscapeQuestionNamesTheAxis();
 };
@@ -290,6 +291,37 @@ void TestPaperAxes::secondLength() {
     const PaperScale typed = f.state.Calibration.coefficientsFor(30 * std::numbers::pi);
     QCOMPARE(typed.across, 2.0);
     QVERIFY(std::abs(typed.along / typed.across - saved.along / saved.across) < 1e-12);
+}
+
+// Each printer keeps both of its values; choosing a printer makes them the ones in use. A printer
+// whose across value was changed by an earlier version since uses that value for both axes.
+void TestPaperAxes::eachPrinterItsAxes() {
+    CalibrationValues values;
+    const auto calibrate = [&values](const QString& printer, const QString& across, const QString& along) {
+        values.set({.coefficient = NumberRules::parseDecimal(across),
+                    .coefficientText = across,
+                    .lastFullText = across,
+                    .alongCoefficient = along.isEmpty() ? 0.0 : NumberRules::parseDecimal(along),
+                    .alongText = along,
+                    .alongBaseText = along.isEmpty() ? QString() : across});
+        values.keepAsCalibrationOf(printer);
+    };
+    calibrate(u"laser"_qs, NumberRules::formatNumber(4.75), NumberRules::formatNumber(4.69));
+    calibrate(u"jet"_qs, NumberRules::formatNumber(5.0), QString());
+    QCOMPARE(values.coefficientsFor(0.0), PaperScale(5.0, 5.0));
+    values.useCalibrationOf(u"LASER"_qs);
+    QCOMPARE(values.coefficientsFor(0.0), PaperScale(4.75, 4.69));
+    QCOMPARE(values.textsAlongRatio().value_or(0.0), 4.69 / 4.75);
+    values.useCalibrationOf(u"jet"_qs);
+    QVERIFY(!values.measuredAlong());
+    QVERIFY(!values.textsAlongRatio());
+
+    // The laser's section as an earlier version leaves it after calibrating it again.
+    QList<PrinterCalibration> printers = values.printerCalibrations();
+    printers[0].coefficientText = NumberRules::formatNumber(4.8);
+    values.set({.printerCalibrations = printers});
+    values.useCalibrationOf(u"laser"_qs);
+    QCOMPARE(values.coefficientsFor(0.0), PaperScale(4.8, 4.8));
 }
 
 void TestPaperAxes::landscapeQuestionNamesTheAxis_data() {
