@@ -96,6 +96,7 @@ class TestPaperAxes : public QObject {
 private slots:
     void initTestCase();
     void bothAxesCalibrated();
+    void testPrintedInLandscape();
     void earlierSettingsOneValue();
     void secondLength_data();
     void secondLength();
@@ -208,6 +209,35 @@ void TestPaperAxes::bothAxesCalibrated() {
         QVERIFY(std::abs(Axes::onPaper(page, rowRun, true) - hundred) <= 2);
         QVERIFY(std::abs(Axes::onPaper(page, columnRun, false) - hundred) <= 2);
     }));
+    f.printer.printer().setPageOrientation(QPageLayout::Portrait);
+}
+
+// A test print made in landscape: its blue line ran along the feed and its green line across;
+// each coefficient goes to its own axis all the same.
+void TestPaperAxes::testPrintedInLandscape() {
+    Axes f;
+    f.printer.printer().setPageOrientation(QPageLayout::Landscape);
+    QVERIFY(f.open([&] {
+        const QString file = f.pdf(QStringLiteral("test-landscape"));
+        f.script.printers.enqueue(Choice{QString(), file});
+        f.press("btnImpressionInitiale");
+        const QImage test = renderPdfColour(file, kDpi);
+        QVERIFY(test.width() > test.height());
+        const QRect blue = blueBox(test);
+        const QRect green = greenBox(test);
+        QVERIFY(blue.isValid() && green.isValid());
+        QVERIFY(green.bottom() < test.height());
+        f.c<QLineEdit>("edtLongueurVerteMesuree")
+            ->setText(NumberRules::formatNumber(Axes::millimetres(Axes::onPaper(test, green.height(), false))));
+        f.compute(NumberRules::formatNumber(Axes::millimetres(Axes::onPaper(test, blue.width(), true))));
+        f.press("btnEnregistrer");
+    }));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    const PaperScale saved = f.state.Calibration.coefficientsFor(30 * std::numbers::pi);
+    QVERIFY2(std::abs(saved.along / saved.across - kAcross / kAlong) < 0.002,
+             qPrintable(QStringLiteral("%1 %2").arg(saved.across).arg(saved.along)));
+    // True size across the feed, where the blue line's measure would have been wrong by 1.2 %.
+    QVERIFY(std::abs(saved.across - 30 * std::numbers::pi * kDpi / 25.4 / 937) < 0.002 * saved.across);
     f.printer.printer().setPageOrientation(QPageLayout::Portrait);
 }
 
