@@ -38,6 +38,8 @@ enum Key {
     CoefficientCalibrationEnCours,
     CirconferenceCalibration, // not in a new file: its absence means "no circumference recorded"
     Imprimante,               // not in a new file: its absence means "no printer named"
+    CoefficientSensAvancePapier,       // not in a new file: its absence means "one value for both axes"
+    CoefficientSensTraversDeReference, // the across coefficient the one above was measured with
     KeyCount
 };
 
@@ -67,13 +69,22 @@ const KeyInfo kKeys[KeyCount] = {
     {u"CalibrationImpression"_s, u"CoefficientCalibrationEnCours"_s, u"1"_s},
     {u"CalibrationImpression"_s, u"CirconferenceCalibration"_s, QString()},
     {u"CalibrationImpression"_s, u"Imprimante"_s, QString()},
+    {u"CalibrationImpression"_s, u"CoefficientSensAvancePapier"_s, QString()},
+    {u"CalibrationImpression"_s, u"CoefficientSensTraversDeReference"_s, QString()},
 };
 
 // The keys of a printer's own section, as the calibration keys above are named.
 const QString kPrinterSectionPrefix = u"CalibrationImpression."_s;
 const QString kPrinterKey = u"Imprimante"_s;
-const QString kPrinterKeys[] = {kPrinterKey, u"CoefficientCalibrationEnCours"_s,
-                                u"DernièreCalibrationComplete"_s, u"CirconferenceCalibration"_s};
+const QString kPrinterKeys[] = {kPrinterKey,
+                                u"CoefficientCalibrationEnCours"_s,
+                                u"DernièreCalibrationComplete"_s,
+                                u"CirconferenceCalibration"_s,
+                                u"CoefficientSensAvancePapier"_s,
+                                u"CoefficientSensTraversDeReference"_s};
+// The keys of the coefficient along the feed (the last two above): written only when they hold
+// a value or held one, so that a calibration of one value for both axes adds nothing to the file.
+constexpr int kFirstAlongKey = 4;
 
 // A printer's name as a value: "%" and what a value can't hold as it is (control characters,
 // blanks at either end, which reading trims) are written as "%" and two hexadecimal digits. A
@@ -343,6 +354,16 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
         }
     }
 
+    // The coefficient along the feed: absent in files of earlier versions, and set aside when the
+    // across coefficient it was measured with is no longer the one stored; the across one then
+    // serves both axes, as it always did.
+    if (!NumberRules::trimBlanks(values.at(CoefficientSensAvancePapier)).isEmpty()) {
+        out.calibrationAlongText = normalisedNumber(values.at(CoefficientSensAvancePapier));
+        out.calibrationAlongBaseText = normalisedNumber(values.at(CoefficientSensTraversDeReference));
+        out.calibrationAlongCoefficient =
+            alongCoefficientOf(*out.calibrationAlongText, *out.calibrationAlongBaseText, coefficient);
+    }
+
     // Each printer's own calibration, and the printer the keys above were saved for. A printer's
     // calibration is read from its own section and from no other: a section of another name that
     // names the same printer (left by hand, or by a copy of the file) never stands for it.
@@ -357,7 +378,8 @@ void loadSettingsFromBytes(const QByteArray& bytes, LoadedSettings& out) {
     QSet<QString> seen; // case-folded, as queue names are compared
     for (const ProfileFile::SectionValues& section : sections) {
         const QStringList& v = section.values;
-        PrinterCalibration own{unescapedPrinter(v.at(0)), normalisedNumber(v.at(1)), v.at(2), normalisedNumber(v.at(3))};
+        PrinterCalibration own{unescapedPrinter(v.at(0)), normalisedNumber(v.at(1)), v.at(2),
+                               normalisedNumber(v.at(3)), normalisedNumber(v.at(4)), normalisedNumber(v.at(5))};
         // Names that differ only in case share their section; the first holds.
         const QString key = own.printer.toCaseFolded();
         if (!seen.contains(key)) {
@@ -407,13 +429,24 @@ QByteArray settingsBytesWith(const QByteArray& bytes, const SettingsToSave& v) {
         values[CirconferenceCalibration] = v.calibrationCircumferenceText;
     if (v.calibrationPrinter)
         values[Imprimante] = escapedPrinter(*v.calibrationPrinter);
+    // The keys along the feed are written when they hold a value, or emptied when the file holds one.
+    const auto alongKey = [&bytes](const QString& section, const QString& key, const QString& text) {
+        return !text.isEmpty() || !ProfileFile::readValue(bytes, section, key).isEmpty();
+    };
+    const auto alongValue = [&](Key key, const std::optional<QString>& text) {
+        if (text && alongKey(kKeys[key].section, kKeys[key].key, *text))
+            values[key] = *text;
+    };
+    alongValue(CoefficientSensAvancePapier, v.calibrationAlongText);
+    alongValue(CoefficientSensTraversDeReference, v.calibrationAlongBaseText);
     QList<ProfileFile::Entry> entries = entriesOf(values);
     for (const PrinterCalibration& own : v.printerCalibrations) {
         const QString section = printerSectionName(own.printer);
         const QString texts[] = {escapedPrinter(own.printer), own.coefficientText, own.lastFullText,
-                                 own.circumferenceText};
-        for (int k = 0; k < 4; ++k)
-            entries.append({section, kPrinterKeys[k], texts[k]});
+                                 own.circumferenceText,       own.alongText,       own.alongBaseText};
+        for (int k = 0; k < int(std::size(kPrinterKeys)); ++k)
+            if (k < kFirstAlongKey || alongKey(section, kPrinterKeys[k], texts[k]))
+                entries.append({section, kPrinterKeys[k], texts[k]});
     }
 
     return ProfileFile::writeValues(bytes, entries);
@@ -456,6 +489,8 @@ SettingsToSave settingsToWriteAtExit(const LoadedSettings& loaded, const Setting
          loaded.calibrationCoefficientText.has_value());
     keep(s.calibrationCircumferenceText, start.calibrationCircumferenceText,
          loaded.calibrationCircumferenceText.has_value());
+    keep(s.calibrationAlongText, start.calibrationAlongText, loaded.calibrationAlongText.has_value());
+    keep(s.calibrationAlongBaseText, start.calibrationAlongBaseText, loaded.calibrationAlongText.has_value());
     // The printer named and the printer calibrations: what changed since the start.
     keep(s.calibrationPrinter, start.calibrationPrinter, false);
     QList<PrinterCalibration> changed;

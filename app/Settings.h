@@ -42,6 +42,14 @@ struct LoadedSettings {
     // without per-printer calibrations changed the keys since): the keys then hold for no printer
     // in particular.
     std::optional<QString> calibrationPrinter;
+    // The coefficient along the paper's feed (key CoefficientSensAvancePapier) and the across
+    // coefficient it was measured with (key CoefficientSensTraversDeReference), normalised: set
+    // only when the first key holds a text. Its value only while the second matches the across
+    // coefficient stored (else 0: a version that knows one axis recalibrated since, and that
+    // value serves both axes). Files of earlier versions have neither.
+    std::optional<QString> calibrationAlongText;
+    std::optional<QString> calibrationAlongBaseText;
+    double calibrationAlongCoefficient = 0.0;
     // Every printer's own calibration, one section each (printerSectionName), in file order;
     // the coefficient texts normalised. Files of earlier versions have none. Every printer's
     // section is read, however many there are: reading stays one pass over the file. A section
@@ -81,6 +89,9 @@ struct SettingsToSave {
     std::optional<QString> calibrationCoefficientText;
     std::optional<QString> calibrationCircumferenceText; // empty: the key is not written
     std::optional<QString> calibrationPrinter;
+    // Written when not empty, or emptied when the file holds a value for them.
+    std::optional<QString> calibrationAlongText;
+    std::optional<QString> calibrationAlongBaseText;
     // Written one section each, every one given.
     QList<PrinterCalibration> printerCalibrations;
 };

@@ -66,17 +66,37 @@ VerificationScale verificationScale(const CalibrationPattern& pattern, double ci
     if (!std::isfinite(circumference) || circumference <= 0.0 || !std::isfinite(run) || run <= 0.0)
         return scale;
     scale.millimetre = run / circumference;
+    scale.columnMillimetre = scale.millimetre;
     scale.left = 4;
     scale.top = pattern.height + int(std::ceil(kGapAbove * scale.millimetre));
     return scale;
+}
+
+namespace {
+
+constexpr double kColumnGap = 4.0; // between the two scales
+
+bool hasColumnScale(const VerificationScale& scale) {
+    return std::isfinite(scale.columnMillimetre) && scale.columnMillimetre > 0.0;
+}
+
+} // namespace
+
+double columnScaleLeft(const VerificationScale& scale) {
+    return scale.left + (kScaleLength + kRightRoom + kColumnGap) * scale.millimetre;
 }
 
 QSize verificationPictureSize(const CalibrationPattern& pattern, const VerificationScale& scale) {
     if (scale.millimetre <= 0.0)
         return QSize(pattern.width, pattern.height);
     const double m = scale.millimetre;
-    const double right = scale.left + (kScaleLength + kRightRoom) * m;
-    const double bottom = scale.top + kScaleHeight * m;
+    double right = scale.left + (kScaleLength + kRightRoom) * m;
+    double bottom = scale.top + kScaleHeight * m;
+    if (hasColumnScale(scale)) {
+        // Standing on its side: as wide as the first is high, as long as the first is wide.
+        right = columnScaleLeft(scale) + kScaleHeight * m;
+        bottom = std::max(bottom, scale.top + (kScaleLength + kRightRoom) * scale.columnMillimetre);
+    }
     // Sides beyond what a device coordinate holds are left to the print's own refusal.
     const auto side = [](double v, int least) { return std::max(least, int(std::min(std::ceil(v), 1e9))); };
     return QSize(side(right, pattern.width), side(bottom, pattern.height));
@@ -86,6 +106,19 @@ void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
                            const VerificationScale& scale) {
     paintCalibrationPattern(painter, pattern, 1.0);
     paintMillimetreScale(painter, scale);
+    if (scale.millimetre <= 0.0 || !hasColumnScale(scale))
+        return;
+    // The same scale turned a quarter clockwise: its length runs down the columns, its numbers
+    // on the right, its base line on the left.
+    VerificationScale column;
+    column.millimetre = scale.columnMillimetre;
+    column.left = 0;
+    column.top = 0;
+    painter.save();
+    painter.translate(columnScaleLeft(scale) + kScaleHeight * scale.millimetre, scale.top);
+    painter.rotate(90);
+    paintMillimetreScale(painter, column);
+    painter.restore();
 }
 
 static_assert(kMillimetreScaleWidthMm == kScaleLength + kRightRoom &&
@@ -132,6 +165,32 @@ void paintMillimetreScale(QPainter& painter, const VerificationScale& scale) {
     painter.drawText(QRectF(x0, y0 + kLabelTop * m, kScaleLength * m, kLabelHeight * m * 1.3),
                      Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("100 mm"));
     painter.restore();
+}
+
+ColumnLine columnLineFor(const CalibrationPattern& pattern, int zoom, long long printableHeight) {
+    constexpr int kGap = 8;
+    constexpr int kBottom = 2;
+    constexpr long long kShortest = 20;
+    ColumnLine line;
+    if (zoom < 1 || printableHeight <= 0)
+        return line;
+    line.top = std::max(0, pattern.height) + kGap;
+    const long long length = printableHeight / zoom - line.top - kBottom;
+    line.length = length >= kShortest ? int(std::min<long long>(length, 1000000)) : 0;
+    return line;
+}
+
+QSize testPrintSize(const CalibrationPattern& pattern, const ColumnLine& line) {
+    if (line.length <= 0)
+        return QSize(pattern.width, pattern.height);
+    return QSize(pattern.width, line.top + line.length);
+}
+
+void paintTestPrint(QPainter& painter, const CalibrationPattern& pattern, const ColumnLine& line) {
+    paintCalibrationPattern(painter, pattern, 1.0);
+    if (line.length <= 0)
+        return;
+    painter.fillRect(QRect(kColumnLineX, line.top, 2, line.length), QColor(0, 160, 0));
 }
 
 int largestFittingZoom(int lineEnd, long long printableWidth) {

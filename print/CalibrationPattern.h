@@ -34,6 +34,25 @@ int blueLineEnd(const CalibrationPattern& pattern);
 // The tick run N x P in picture pixels, summed as the ticks are placed (not rounded).
 double tickRun(const CalibrationPattern& pattern);
 
+// The test print's second line, green, 2 pixels wide from x = 4, running down the picture's
+// columns below the test image: `length` picture pixels from `top`. Printed at the same
+// enlargement as the blue line, which runs along the rows, it measures the printer's scale along
+// the other axis of the paper. A length of 0 prints no second line.
+struct ColumnLine {
+    int top = 0;
+    int length = 0;
+};
+constexpr int kColumnLineX = 4;
+
+// The longest second line that keeps the test print within `printableHeight` device pixels at
+// `zoom` device pixels per picture pixel: it starts 8 pixels below the test image and stops 2
+// pixels before the printable area's bottom; none when fewer than 20 pixels are left.
+ColumnLine columnLineFor(const CalibrationPattern& pattern, int zoom, long long printableHeight);
+
+// The test print's picture: the test image, with the second line below it when there is one.
+QSize testPrintSize(const CalibrationPattern& pattern, const ColumnLine& line);
+void paintTestPrint(QPainter& painter, const CalibrationPattern& pattern, const ColumnLine& line);
+
 // The verification print: the test image with, below it, a ruled 100 mm scale drawn at the
 // calibrated scale, where the tick run stands for the drum's circumference: one millimetre is
 // tickRun ÷ circumference picture pixels. Printed at a correct coefficient the scale measures
@@ -43,11 +62,20 @@ double tickRun(const CalibrationPattern& pattern);
 // The scale starts at the blue line's left end. Its base line runs exactly 100 mm, the ticks of
 // 0 and 100 mm within it; a tick every millimetre, longer ones every 5 mm and every centimetre,
 // the centimetres numbered, and "100 mm" written under the line.
+//
+// A second 100 mm scale runs down the picture's columns, to the right of the first, its top at
+// the same height: it checks the printer's other axis. Its millimetre is columnMillimetre, which
+// differs from the first when the printer's two axes were calibrated apart and the print uses
+// one of them for the whole page: the scale then makes up for the other.
 struct VerificationScale {
-    double millimetre = 0.0; // picture pixels per millimetre; 0 draws no scale
-    int left = 4;            // where the scale starts, as the blue line
-    int top = 0;             // the top of the scale's numbers
+    double millimetre = 0.0;       // picture pixels per millimetre; 0 draws no scale
+    int left = 4;                  // where the scale starts, as the blue line
+    int top = 0;                   // the top of the scale's numbers
+    double columnMillimetre = 0.0; // the same down the columns; 0 draws no second scale
 };
+
+// The left of the scale down the columns: beyond the first scale and its last number.
+double columnScaleLeft(const VerificationScale& scale);
 
 // The scale for this pattern and circumference (mm): below the test image, or none (millimetre 0)
 // when the circumference or the tick run is not a positive number.
@@ -62,7 +90,8 @@ QSize verificationPictureSize(const CalibrationPattern& pattern, const Verificat
 void paintVerificationPage(QPainter& painter, const CalibrationPattern& pattern,
                            const VerificationScale& scale);
 
-// The scale alone, its numbers' top at scale.top, on a painter in picture coordinates.
+// The scale alone, its numbers' top at scale.top, on a painter in picture coordinates (the
+// scale along the rows only).
 void paintMillimetreScale(QPainter& painter, const VerificationScale& scale);
 
 // The room the scale takes from its left end and its top, in millimetres: its length with its

@@ -19,6 +19,12 @@ void CalibrationValues::set(const Change& change) {
         m_printer = *change.printer;
     if (change.printerCalibrations)
         m_printers = *change.printerCalibrations;
+    if (change.alongCoefficient)
+        m_along = *change.alongCoefficient;
+    if (change.alongText)
+        m_alongText = *change.alongText;
+    if (change.alongBaseText)
+        m_alongBaseText = *change.alongBaseText;
 }
 
 namespace {
@@ -45,6 +51,28 @@ double circumferenceScale(double current, double recorded) {
 
 double CalibrationValues::coefficientFor(double circumference) const {
     return m_coefficient * circumferenceScale(circumference, m_circumference);
+}
+
+PaperScale CalibrationValues::coefficientsFor(double circumference) const {
+    const double scale = circumferenceScale(circumference, m_circumference);
+    return PaperScale(m_coefficient * scale, alongCoefficient() * scale);
+}
+
+double alongCoefficientOf(const QString& alongText, const QString& baseText, const QString& acrossText) {
+    const std::optional<double> along = valueOf(alongText);
+    const std::optional<double> base = valueOf(baseText);
+    const std::optional<double> across = valueOf(acrossText);
+    if (!along || !base || !across || !positive(*along) || *base != *across)
+        return 0.0;
+    return *along;
+}
+
+std::optional<double> CalibrationValues::textsAlongRatio() const {
+    const double along = alongCoefficientOf(m_alongText, m_alongBaseText, m_coefficientText);
+    const std::optional<double> across = valueOf(m_coefficientText);
+    if (along <= 0.0 || !across || !positive(*across))
+        return std::nullopt;
+    return along / *across;
 }
 
 namespace {
@@ -74,6 +102,12 @@ QString CalibrationValues::coefficientTextFor(double circumference) const {
 
 QString CalibrationValues::lastFullTextFor(double circumference) const {
     return scaledText(m_lastFullText, m_circumferenceText, circumference);
+}
+
+QString CalibrationValues::alongTextFor(double circumference) const {
+    if (!textsAlongRatio())
+        return QString();
+    return scaledText(m_alongText, m_circumferenceText, circumference);
 }
 
 const PrinterCalibration* CalibrationValues::calibrationOf(const QString& printer) const {
@@ -106,6 +140,9 @@ void CalibrationValues::useCalibrationOf(const QString& printer) {
     change.circumference = circumference && positive(*circumference) ? *circumference : 0.0;
     change.circumferenceText = chosen.circumferenceText;
     change.printer = chosen.printer;
+    change.alongCoefficient = alongCoefficientOf(chosen.alongText, chosen.alongBaseText, chosen.coefficientText);
+    change.alongText = chosen.alongText;
+    change.alongBaseText = chosen.alongBaseText;
     set(change);
 }
 
@@ -116,7 +153,8 @@ void CalibrationValues::keepAsCalibrationOf(const QString& printer) {
         set(change);
         return;
     }
-    const PrinterCalibration own{printer, m_coefficientText, m_lastFullText, m_circumferenceText};
+    const PrinterCalibration own{printer,           m_coefficientText, m_lastFullText, m_circumferenceText,
+                                 m_alongText,       m_alongBaseText};
     QList<PrinterCalibration> printers = m_printers;
     bool replaced = false;
     for (PrinterCalibration& kept : printers)

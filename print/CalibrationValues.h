@@ -1,20 +1,31 @@
 #pragma once
 
 #include "base/Failure.h"
+#include "print/ImagePrinting.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-// One printer's own calibration: its three texts as the settings keep them (the coefficient
-// normalised), for the printer named by its print queue.
+// One printer's own calibration: its texts as the settings keep them (the coefficients
+// normalised), for the printer named by its print queue. The coefficient texts are across the
+// paper's feed; alongText is the coefficient along it, which holds only with the across text it
+// was measured with, alongBaseText (see alongCoefficientOf).
 struct PrinterCalibration {
     QString printer;
     QString coefficientText;
     QString lastFullText;
     QString circumferenceText;
+    QString alongText = QString();
+    QString alongBaseText = QString();
     bool operator==(const PrinterCalibration&) const = default;
 };
+
+// The coefficient along the feed that stored texts give: the value of `alongText` when it is a
+// positive number and `baseText` has the value of `acrossText` (the across coefficient it was
+// measured with is still the one stored: no version that knows only one axis recalibrated in
+// between); else 0, and the across coefficient serves both axes.
+double alongCoefficientOf(const QString& alongText, const QString& baseText, const QString& acrossText);
 
 // The printer calibration in force: the coefficient in use (printer device pixels per picture
 // pixel; 0 until a value has been read or computed), that coefficient as text, as shown and
@@ -36,6 +47,10 @@ struct PrinterCalibration {
 // printer() names it; they are empty of any printer name when they come from settings of earlier
 // versions or were made for a file, and then, as long as no printer has a calibration of its own,
 // they serve every printer as they always did.
+//
+// The coefficient and its texts are across the paper's feed. A calibration that measured the
+// second line also gives a coefficient along the feed (alongCoefficient, and its text with the
+// across text it goes with); without one, the across coefficient serves both axes.
 class CalibrationValues {
 public:
     double coefficient() const { return m_coefficient; }
@@ -48,6 +63,21 @@ public:
 
     // The coefficient in use for a drum of this circumference.
     double coefficientFor(double circumference) const;
+    // The coefficient in use along the feed: its own when one was measured, else the across one.
+    double alongCoefficient() const { return m_along > 0.0 ? m_along : m_coefficient; }
+    bool measuredAlong() const { return m_along > 0.0; }
+    // Both axes' coefficients in use for a drum of this circumference.
+    PaperScale coefficientsFor(double circumference) const;
+    // The stored text along the feed and the across text it was measured with; both empty when
+    // one value serves both axes.
+    const QString& alongText() const { return m_alongText; }
+    const QString& alongBaseText() const { return m_alongBaseText; }
+    // The along-the-feed share of the stored texts (along ÷ across), when they hold one that
+    // still goes with the across text.
+    std::optional<double> textsAlongRatio() const;
+    // The text along the feed for a drum of this circumference, as the window shows it; empty
+    // when one value serves both axes.
+    QString alongTextFor(double circumference) const;
     // The texts for a drum of this circumference, as the calibration window shows them: scaled
     // when a circumference is recorded for them and they read as numbers, else as they are.
     QString coefficientTextFor(double circumference) const;
@@ -94,6 +124,9 @@ public:
         std::optional<QString> circumferenceText = std::nullopt;
         std::optional<QString> printer = std::nullopt;
         std::optional<QList<PrinterCalibration>> printerCalibrations = std::nullopt;
+        std::optional<double> alongCoefficient = std::nullopt; // 0: the across one serves both
+        std::optional<QString> alongText = std::nullopt;
+        std::optional<QString> alongBaseText = std::nullopt;
     };
     // The one way to change the values.
     void set(const Change& change);
@@ -117,6 +150,9 @@ private:
     QString m_circumferenceText;
     QString m_printer;
     QList<PrinterCalibration> m_printers;
+    double m_along = 0.0; // 0: the across coefficient serves both axes
+    QString m_alongText;
+    QString m_alongBaseText;
 };
 
 // The factor that turns a coefficient made on the drum `recorded` into the one for the drum

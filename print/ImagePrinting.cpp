@@ -89,16 +89,46 @@ bool fitsLandscapeInstead(QRect target, QPagedPaintDevice& device) {
            target.height() <= area.height();
 }
 
-QString landscapeQuestion(QRect target, QPagedPaintDevice& device) {
+double PaperScale::difference() const {
+    if (!std::isfinite(across) || !std::isfinite(along) || across <= 0.0 || along <= 0.0)
+        return 0.0;
+    return along / across - 1.0;
+}
+
+bool pageIsLandscape(const QPaintDevice* device) {
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(device);
+    return paged && paged->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+namespace {
+
+// What the landscape question adds for a printer whose two axes differ: which axis the strip
+// then runs along, and by how much its scale differs from the portrait one.
+QString axisNote(const PaperScale& scale) {
+    const double share = scale.difference();
+    if (std::abs(share) <= kAxesDifferBeyond)
+        return QString();
+    return QStringLiteral(" Votre imprimante n'imprime pas à la même échelle dans les deux sens du "
+                          "papier : en paysage, la bande suit le sens d'avance du papier et sera "
+                          "imprimée avec le coefficient mesuré dans ce sens, %1, soit %2 % de %3 "
+                          "que dans le sens travers (%4).")
+        .arg(NumberRules::formatRounded(scale.along, 4), NumberRules::formatRounded(std::abs(share) * 100.0, 2),
+             share > 0 ? QStringLiteral("plus") : QStringLiteral("moins"),
+             NumberRules::formatRounded(scale.across, 4));
+}
+
+} // namespace
+
+QString landscapeQuestion(QRect target, QPagedPaintDevice& device, const PaperScale& scale) {
     const int dpiX = device.logicalDpiX();
     const int dpiY = device.logicalDpiY();
     return QStringLiteral("La bande imprimée mesure %1 × %2 mm, mais la zone imprimable de la page en "
                           "portrait ne mesure que %3 × %4 mm. Elle tient sur la même feuille en "
-                          "paysage, à sa taille réelle.\n\n"
+                          "paysage, à sa taille réelle.%5\n\n"
                           "Imprimer en paysage, imprimer quand même en portrait (ce qui dépasse de la "
                           "page sera perdu), ou ne pas imprimer ?")
         .arg(millimetres(target.width(), dpiX), millimetres(target.height(), dpiY),
-             millimetres(device.width(), dpiX), millimetres(device.height(), dpiY));
+             millimetres(device.width(), dpiX), millimetres(device.height(), dpiY), axisNote(scale));
 }
 
 QStringList landscapeAnswers() {

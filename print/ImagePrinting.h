@@ -8,11 +8,38 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 // Printing a picture at a scale: each picture pixel covers `factor` device pixels of the page,
 // the picture's top-left corner on the top-left corner of the printable area, on one page.
 // Every function works on any paged device (a printer, a PDF writer), in that device's pixels.
+
+// A printer's scale along each axis of the paper, in device pixels per picture pixel: across its
+// feed (the short side of an A4 sheet; a portrait page's rows) and along it (a landscape page's
+// rows). A printer whose paper motion and print head do not agree prints a little longer along
+// one axis than along the other; one value serves both axes when only one was measured.
+struct PaperScale {
+    double across = 0.0;
+    double along = 0.0;
+    PaperScale() = default;
+    PaperScale(double both) : across(both), along(both) {} // one value for both axes
+    PaperScale(double acrossFeed, double alongFeed) : across(acrossFeed), along(alongFeed) {}
+    // The scale of a picture whose rows run across the feed (portrait) or along it (landscape).
+    double forRows(bool landscape) const { return landscape ? along : across; }
+    // How much longer along the feed than across, as a share (0.01 for 1 %); 0 when either is not
+    // a positive number.
+    double difference() const;
+    bool operator==(const PaperScale&) const = default;
+};
+
+// Beyond this share the two axes of a printer count as different, and the landscape question
+// says which one a print uses.
+constexpr double kAxesDifferBeyond = 0.002;
+
+// Whether the page of this device (a printer or a PDF writer) is turned to landscape: the
+// picture's rows then run along the paper's feed. False for any other device.
+bool pageIsLandscape(const QPaintDevice* device);
 
 // (0, 0, Round(w × factor), Round(h × factor)) for a picture of w × h pixels: each product is
 // formed at extended precision and rounded to the nearest integer, halves to the even one.
@@ -38,7 +65,9 @@ bool fitsLandscapeInstead(QRect target, QPagedPaintDevice& device);
 
 // The question asked when the picture fits only in landscape: both sizes, and the three answers
 // of landscapeAnswers(), landscape first.
-QString landscapeQuestion(QRect target, QPagedPaintDevice& device);
+// `scale` is the printer's: when its two axes differ by more than kAxesDifferBeyond, the question
+// also says which one the landscape print uses.
+QString landscapeQuestion(QRect target, QPagedPaintDevice& device, const PaperScale& scale = PaperScale());
 QStringList landscapeAnswers();
 
 // The question asked before printing a picture larger than the printable area: both sizes in

@@ -136,23 +136,29 @@ template <typename Job> void watchedJob(ProgramPrinter& printer, Job&& job) {
 // when nothing is to be printed.
 std::optional<double> readyAtScale(QWidget* parent, ProgramPrinter& printer, QPrinter& device, QSize picture,
                                    const FactorForPrinter& factorFor, bool sending) {
-    const std::optional<double> chosen = factorFor(printer.queueName());
+    const std::optional<PaperScale> chosen = factorFor(printer.queueName());
     if (!chosen)
         return std::nullopt;
-    const double factor = *chosen;
+    double factor = chosen->forRows(pageIsLandscape(&device));
     checkPrintable(picture, factor);
     // A queue that refuses the job is said before the question about the page.
     if (sending)
         printer.prepareJob();
     const QRect target = scaledTargetRect(picture, factor);
-    if (fitsLandscapeInstead(target, device)) {
+    // In landscape the picture's rows run along the feed, at that axis's scale.
+    if (!fitsPrintableArea(target, device) &&
+        fitsLandscapeInstead(scaledTargetRect(picture, chosen->along), device)) {
         // Too wide for portrait but within the same paper in landscape: offered first.
-        const int answer = dialogs().choose(parent, QStringLiteral("Impression"),
-                                            landscapeQuestion(target, device), landscapeAnswers());
-        if (answer == 0)
+        const int answer =
+            dialogs().choose(parent, QStringLiteral("Impression"), landscapeQuestion(target, device, *chosen),
+                             landscapeAnswers());
+        if (answer == 0) {
             device.setPageOrientation(QPageLayout::Landscape);
-        else if (answer != 1)
+            factor = chosen->along;
+            checkPrintable(picture, factor);
+        } else if (answer != 1) {
             return std::nullopt;
+        }
     } else if (!fitsPrintableArea(target, device) &&
                !dialogs().question(parent, QStringLiteral("Impression"), oversizeQuestion(target, device))) {
         return std::nullopt;
@@ -176,7 +182,7 @@ bool printAtScale(QWidget* parent, ProgramPrinter& printer, const PrintJob& what
 }
 
 FactorForPrinter fixed(double factor) {
-    return [factor](const QString&) { return std::optional<double>(factor); };
+    return [factor](const QString&) { return std::optional<PaperScale>(factor); };
 }
 
 } // namespace

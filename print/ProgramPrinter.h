@@ -104,8 +104,11 @@ bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJ
 
 // The factor of a print that depends on the printer chosen: called once the printer set-up
 // dialog is accepted, before anything is checked or sent, with the chosen queue (queueName()).
-// It may ask questions; std::nullopt prints nothing.
-using FactorForPrinter = std::function<std::optional<double>(const QString& queue)>;
+// It may ask questions; std::nullopt prints nothing. It gives the printer's scale along both
+// axes of the paper (one value serves both): the print takes the one of the axis the picture's
+// rows run along, across the feed in portrait, along it in landscape, landscape chosen in the
+// dialog or offered by the question.
+using FactorForPrinter = std::function<std::optional<PaperScale>(const QString& queue)>;
 
 // PrintSceneWithDialog with the factor found for the printer chosen in the dialog.
 bool PrintSceneWithDialog(QWidget* parent, ProgramPrinter& printer, const PrintJob& job, QSize picture,

@@ -66,6 +66,11 @@ QColor readable(const QColor& hue, const QColor& ground) {
     return c;
 }
 
+// What the values along the feed show when one value serves both axes of the paper.
+QString sameBothAxes() {
+    return QStringLiteral("identique");
+}
+
 template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -196,11 +201,28 @@ void TfrmCalibration::buildLayout() {
     }
     paint(sttCoefCalibrationInUse, kGreen, kPaleGreen);
     label5->setBuddy(sttCoefCalibrationInUse);
+    sttCoefCalibrationInUse->setToolTip(QStringLiteral("Dans le sens travers du papier (sa largeur en portrait)"));
+    auto* label13 = named(label(QStringLiteral("Sens d'avance du papier :"), true), "Label13");
+    sttCoefAvanceInUse = named(new StaticText, "sttCoefAvanceInUse");
+    sttCoefAvanceInUse->setAlignment(Qt::AlignCenter);
+    sttCoefAvanceInUse->setMinimumWidth(160);
+    sttCoefAvanceInUse->setToolTip(QStringLiteral("Dans le sens d'avance du papier (sa longueur en portrait), "
+                                                  "utilisé pour les impressions en paysage"));
+    {
+        QFont f = sttCoefAvanceInUse->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 2);
+        sttCoefAvanceInUse->setFont(f);
+    }
+    paint(sttCoefAvanceInUse, kGreen, kPaleGreen);
+    label13->setBuddy(sttCoefAvanceInUse);
     values->addWidget(label4, 0, 0);
     values->addWidget(sttLastCalibrComplete, 0, 1);
     values->addWidget(label5, 1, 0);
     values->addWidget(sttCoefCalibrationInUse, 1, 1);
-    values->setColumnStretch(2, 1);
+    values->addWidget(label13, 1, 2);
+    values->addWidget(sttCoefAvanceInUse, 1, 3);
+    values->setColumnStretch(4, 1);
     root->addLayout(values);
 
     auto* groups = new QHBoxLayout;
@@ -231,13 +253,36 @@ void TfrmCalibration::buildLayout() {
         edtLongueurMesuree->setAlignment(Qt::AlignCenter);
         edtLongueurMesuree->setFixedWidth(90);
         label2->setBuddy(edtLongueurMesuree);
+        auto* label12 = named(new QLabel(QStringLiteral("Longueur exacte de la ligne verte imprimée (en "
+                                                        "millimètres, avec les décimales ; facultatif) :")),
+                              "Label12");
+        label12->setWordWrap(true);
+        edtLongueurVerteMesuree = named(new QLineEdit, "edtLongueurVerteMesuree");
+        edtLongueurVerteMesuree->setAlignment(Qt::AlignCenter);
+        edtLongueurVerteMesuree->setFixedWidth(90);
+        const QString greenHint = QStringLiteral(
+            "La ligne verte est verticale, sous l'image de test : elle mesure l'échelle de l'imprimante dans "
+            "l'autre sens du papier. Laissée vide, une seule valeur sert dans les deux sens.");
+        label12->setToolTip(greenHint);
+        edtLongueurVerteMesuree->setToolTip(greenHint);
+        label12->setBuddy(edtLongueurVerteMesuree);
         auto* label3 = named(new QLabel(QStringLiteral("3 - Démarrer la calibration :")), "Label3");
         btnCalibrer = button("btnCalibrer", QStringLiteral("Démarrer la calibration"));
         sttCoefCalibrationCalculee = named(new StaticText, "sttCoefCalibrationCalculee");
         sttCoefCalibrationCalculee->setAlignment(Qt::AlignCenter);
         sttCoefCalibrationCalculee->setMinimumWidth(160);
         sttCoefCalibrationCalculee->setAccessibleName(QStringLiteral("Calibration calculée"));
+        sttCoefCalibrationCalculee->setToolTip(QStringLiteral("Sens travers du papier"));
         paint(sttCoefCalibrationCalculee, kMaroon, kPaleRed);
+        sttCoefCalibrationCalculeeAvance = named(new StaticText, "sttCoefCalibrationCalculeeAvance");
+        sttCoefCalibrationCalculeeAvance->setAlignment(Qt::AlignCenter);
+        sttCoefCalibrationCalculeeAvance->setMinimumWidth(160);
+        sttCoefCalibrationCalculeeAvance->setAccessibleName(
+            QStringLiteral("Calibration calculée dans le sens d'avance du papier"));
+        sttCoefCalibrationCalculeeAvance->setToolTip(QStringLiteral("Sens d'avance du papier"));
+        paint(sttCoefCalibrationCalculeeAvance, kMaroon, kPaleRed);
+        auto* label14 = named(new QLabel(QStringLiteral("Sens d'avance du papier :")), "Label14");
+        label14->setBuddy(sttCoefCalibrationCalculeeAvance);
         lblVerificationCalibration = named(new QLabel, "lblVerificationCalibration");
         lblVerificationCalibration->setWordWrap(true);
         // 201 pixels wide, as tall as its three wrapped lines need: the window's bold face is
@@ -254,7 +299,8 @@ void TfrmCalibration::buildLayout() {
         }
         btnVerifierCalibration = button("btnVerifierCalibration", QStringLiteral("Vérifier la calibration"));
         for (QWidget* w : std::initializer_list<QWidget*>{label1, label11, cbxZoom, btnImpressionInitiale,
-                                                          label2, edtLongueurMesuree, label3, btnCalibrer})
+                                                          label2, edtLongueurMesuree, label12,
+                                                          edtLongueurVerteMesuree, label3, btnCalibrer, label14})
             plain(w, this);
 
         auto* zoom = new QHBoxLayout;
@@ -266,11 +312,15 @@ void TfrmCalibration::buildLayout() {
         g->addWidget(btnImpressionInitiale, 0, 2);
         g->addWidget(label2, 1, 0, 1, 2);
         g->addWidget(edtLongueurMesuree, 1, 2, Qt::AlignLeft);
-        g->addWidget(label3, 2, 0);
-        g->addWidget(btnCalibrer, 2, 1);
-        g->addWidget(sttCoefCalibrationCalculee, 2, 2);
-        g->addWidget(lblVerificationCalibration, 3, 0, 1, 2);
-        g->addWidget(btnVerifierCalibration, 3, 2);
+        g->addWidget(label12, 2, 0, 1, 2);
+        g->addWidget(edtLongueurVerteMesuree, 2, 2, Qt::AlignLeft);
+        g->addWidget(label3, 3, 0);
+        g->addWidget(btnCalibrer, 3, 1);
+        g->addWidget(sttCoefCalibrationCalculee, 3, 2);
+        g->addWidget(label14, 4, 0, 1, 2, Qt::AlignRight);
+        g->addWidget(sttCoefCalibrationCalculeeAvance, 4, 2);
+        g->addWidget(lblVerificationCalibration, 5, 0, 1, 2);
+        g->addWidget(btnVerifierCalibration, 5, 2);
         g->setColumnStretch(0, 1);
     }
     groups->addWidget(GroupBox1, 3);
@@ -350,6 +400,8 @@ void TfrmCalibration::buildLayout() {
     onClicked(btnAnnuler, &TfrmCalibration::btnAnnulerClick);
     connect(edtLongueurMesuree, &QLineEdit::textChanged, this,
             [this] { guarded([this] { edtLongueurMesureeChange(); }); });
+    connect(edtLongueurVerteMesuree, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { edtLongueurVerteMesureeChange(); }); });
     edtLongueurMesuree->installEventFilter(this);
 }
 
@@ -401,10 +453,17 @@ void TfrmCalibration::FormActivate() {
     // The values for the current drum: a calibration made on another drum is scaled to it.
     sttLastCalibrComplete->setText(m_calibration.lastFullTextFor(m_geometry.turretCircumference));
     sttCoefCalibrationInUse->setText(m_calibration.coefficientTextFor(m_geometry.turretCircumference));
+    const QString along = m_calibration.alongTextFor(m_geometry.turretCircumference);
+    sttCoefAvanceInUse->setText(along.isEmpty() ? sameBothAxes() : along);
     edtLongueurMesuree->clear();
+    edtLongueurVerteMesuree->clear();
     sttCoefCalibrationCalculee->clear();
+    sttCoefCalibrationCalculeeAvance->clear();
     edtCoefModifieManuellement->clear();
     m_testPrinter.reset();
+    m_testLine.reset();
+    m_testLandscape = false;
+    m_computedAlongRatio.reset();
     // Said once the window is ready: the print system did not say what paper the printer has.
     if (m_zoomUnknown) {
         const QString why = *m_zoomUnknown;
@@ -443,25 +502,62 @@ void TfrmCalibration::readZoom() {
     m_zoom = text.isEmpty() ? 1.0 : double(text.at(0).digitValue());
 }
 
-bool TfrmCalibration::printTestImage(double factor) {
-    // Drawn again at the printer's resolution into the rectangle the stretched picture would
-    // cover: the blue line keeps its length in device pixels and comes out sharp.
-    const CalibrationPattern pattern = m_pattern;
-    return PrintSceneWithDialog(
-        this, m_printer, {PrintKind::CalibrationTest, QStringLiteral("Korvane - impression de calibration")},
-        m_testImage.size(), factor,
-        [&pattern](QPainter& painter, double) { paintCalibrationPattern(painter, pattern, 1.0); });
+ColumnLine TfrmCalibration::columnLineForPrinter() {
+    // The longest green line the page takes at this enlargement, as the printer stands before
+    // its dialog; a print system that does not answer gives a line as long as the blue one.
+    long long printable = 0;
+    try {
+        printable = m_printer.printer().height();
+    } catch (const Failure&) {
+        printable = 0;
+    }
+    const int zoom = std::max(1, int(m_zoom));
+    ColumnLine line = columnLineFor(m_pattern, zoom, printable);
+    if (printable <= 0)
+        line = ColumnLine{m_pattern.height + 8, std::max(20, blueLineEnd(m_pattern) - 4)};
+    return line;
 }
 
-bool TfrmCalibration::printVerification(double factor) {
-    // The test image at the calibrated scale, and below it a 100 mm scale drawn at the same
-    // scale: the page is widened so that the scale is printed whole.
+bool TfrmCalibration::printTestImage(double factor) {
+    // Drawn again at the printer's resolution into the rectangle the stretched picture would
+    // cover: the blue line keeps its length in device pixels and comes out sharp. Below it, the
+    // green line runs down the page, as long as the page allows.
     const CalibrationPattern pattern = m_pattern;
-    const VerificationScale scale = verificationScale(pattern, m_geometry.turretCircumference);
+    const ColumnLine line = columnLineForPrinter();
+    const bool printed = PrintSceneWithDialog(
+        this, m_printer, {PrintKind::CalibrationTest, QStringLiteral("Korvane - impression de calibration")},
+        testPrintSize(pattern, line), factor,
+        [&pattern, &line](QPainter& painter, double) { paintTestPrint(painter, pattern, line); });
+    if (printed) {
+        m_testLine = line;
+        m_testLandscape = pageIsLandscape(&m_printer.printer());
+    }
+    return printed;
+}
+
+bool TfrmCalibration::printVerification(const PaperScale& coefficients) {
+    // The test image at the calibrated scale, and below it a 100 mm scale along the rows and one
+    // down the columns: the page is widened and lengthened so that both are printed whole. The
+    // print uses the coefficient of the axis its rows run along; the scale down the columns makes
+    // up for the other axis, so that each measures 100 mm on paper.
+    const CalibrationPattern pattern = m_pattern;
+    VerificationScale scale = verificationScale(pattern, m_geometry.turretCircumference);
+    const double share = coefficients.across > 0.0 && coefficients.along > 0.0 &&
+                                 std::isfinite(coefficients.along / coefficients.across)
+                             ? coefficients.along / coefficients.across
+                             : 1.0;
+    // Room for the longer of the two, in portrait (along ÷ across) or landscape (its inverse).
+    scale.columnMillimetre = scale.millimetre * std::max(share, 1.0 / share);
+    const QSize picture = verificationPictureSize(pattern, scale);
     return PrintSceneWithDialog(
         this, m_printer, {PrintKind::Verification, QStringLiteral("Korvane - vérification de la calibration")},
-        verificationPictureSize(pattern, scale), factor,
-        [&pattern, &scale](QPainter& painter, double) { paintVerificationPage(painter, pattern, scale); });
+        picture, [coefficients](const QString&) { return std::optional<PaperScale>(coefficients); },
+        [&pattern, scale, share](QPainter& painter, double) {
+            VerificationScale drawn = scale;
+            drawn.columnMillimetre =
+                scale.millimetre * (pageIsLandscape(painter.device()) ? 1.0 / share : share);
+            paintVerificationPage(painter, pattern, drawn);
+        });
 }
 
 QString TfrmCalibration::calibrationPrinter(bool computed) const {
@@ -497,14 +593,46 @@ void TfrmCalibration::btnCalibrerClick() {
     const double q = m / m_zoom;
     if (q == 0.0)
         throw Failure::divisionByZero();
-    m_calibration.set({.coefficient = m_geometry.turretCircumference / q,
-                       .circumference = m_geometry.turretCircumference});
+    const double circumference = m_geometry.turretCircumference;
+    const double blue = circumference / q;
+    // The green line, when it was measured: L picture pixels printed at the same enlargement,
+    // while the tick run stands for the circumference.
+    std::optional<double> green;
+    const QString g = trimBlanks(edtLongueurVerteMesuree->text());
+    if (!g.isEmpty()) {
+        const double mg = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(g));
+        const int length = (m_testLine ? *m_testLine : columnLineForPrinter()).length;
+        const double run = tickRun(m_pattern);
+        if (!(std::isfinite(mg) && mg > 0.0))
+            throw Failure(QStringLiteral("La longueur de la ligne verte doit être un nombre positif de "
+                                         "millimètres (par exemple : 250,4)"));
+        if (length <= 0 || !(run > 0.0))
+            throw Failure(QStringLiteral("La ligne verte n'a pas pu être imprimée sur cette page : laissez "
+                                         "sa longueur vide, une seule valeur servira dans les deux sens du "
+                                         "papier"));
+        green = circumference * m_zoom * length / (run * mg);
+    }
+    // In portrait the blue line runs across the paper's feed and the green one along it; a test
+    // printed in landscape turned both.
+    double across = blue;
+    double along = 0.0;
+    if (green) {
+        across = m_testLandscape ? *green : blue;
+        along = m_testLandscape ? blue : *green;
+    }
+    m_calibration.set({.coefficient = across, .circumference = circumference, .alongCoefficient = along});
+    if (green)
+        m_computedAlongRatio = along / across;
+    else
+        m_computedAlongRatio.reset();
     sttCoefCalibrationCalculee->setText(NumberRules::formatNumber(m_calibration.coefficient()));
+    sttCoefCalibrationCalculeeAvance->setText(
+        green ? NumberRules::formatNumber(m_calibration.alongCoefficient()) : sameBothAxes());
     btnVerifierCalibration->setFocus();
 }
 
 void TfrmCalibration::btnVerifierCalibrationClick() {
-    if (printVerification(m_calibration.coefficientFor(m_geometry.turretCircumference)))
+    if (printVerification(m_calibration.coefficientsFor(m_geometry.turretCircumference)))
         edtLongueurMesuree->setFocus();
 }
 
@@ -515,6 +643,8 @@ void TfrmCalibration::btnEnregistrerClick() {
     const double current = m_geometry.turretCircumference;
     const bool currentKnown = std::isfinite(current) && current > 0.0;
     const bool computed = !sttCoefCalibrationCalculee->text().isEmpty();
+    // The share of the axes saved: the one computed, or the one the texts held.
+    const std::optional<double> alongRatio = computed ? m_computedAlongRatio : m_calibration.textsAlongRatio();
     if (currentKnown && (computed || m_calibration.textsRecordCircumference()))
         m_calibration.set({.circumferenceText = NumberRules::formatNumber(current)});
     if (computed) {
@@ -540,6 +670,22 @@ void TfrmCalibration::btnEnregistrerClick() {
         edtCoefModifieManuellement->setText(v);
         m_calibration.set({.coefficientText = v});
     }
+    // The coefficient along the feed keeps its share of the one across, whatever changed it (a
+    // typed value scales both axes), stored with the across text it goes with.
+    double acrossValue = 0.0;
+    const QString acrossText = trimBlanks(m_calibration.coefficientText());
+    if (!acrossText.isEmpty() &&
+        NumberRules::tryParseDecimal(NumberRules::NormaliseDecimal(acrossText), NumberRules::decimalSeparator(),
+                                     acrossValue)) {
+        if (alongRatio && std::isfinite(acrossValue * *alongRatio) && acrossValue * *alongRatio > 0.0) {
+            const QString alongText = NumberRules::formatNumber(acrossValue * *alongRatio);
+            m_calibration.set({.alongCoefficient = NumberRules::parseDecimal(alongText),
+                               .alongText = alongText,
+                               .alongBaseText = m_calibration.coefficientText()});
+        } else {
+            m_calibration.set({.alongCoefficient = 0.0, .alongText = QString(), .alongBaseText = QString()});
+        }
+    }
     // A new value is the calibration of the printer it was made on, kept as that printer's own
     // (made for a file, it holds for no printer in particular). Texts saved again without a new
     // value, perhaps scaled to this drum, stay the calibration of their printer.
@@ -556,6 +702,11 @@ void TfrmCalibration::btnAnnulerClick() {
 
 void TfrmCalibration::edtLongueurMesureeChange() {
     sttCoefCalibrationCalculee->clear();
+    sttCoefCalibrationCalculeeAvance->clear();
+}
+
+void TfrmCalibration::edtLongueurVerteMesureeChange() {
+    edtLongueurMesureeChange();
 }
 
 void TfrmCalibration::edtLongueurMesureeKeyUp(int key) {

@@ -43,6 +43,7 @@ public:
     void btnAnnulerClick();
     void edtLongueurMesureeChange();
     void edtLongueurMesureeKeyUp(int key);
+    void edtLongueurVerteMesureeChange();
 
     // The test image as last drawn.
     const QImage& testImage() const { return m_testImage; }
@@ -59,7 +60,7 @@ private:
     int preselectedZoom();
     std::optional<QString> m_zoomUnknown; // why preselectedZoom could not ask the printer
     bool printTestImage(double factor);
-    bool printVerification(double factor);
+    bool printVerification(const PaperScale& coefficients);
     QString calibrationPrinter(bool computed) const;
 
     CalibrationValues& m_calibration;
@@ -71,6 +72,13 @@ private:
     QImage m_testImage;
     // The printer of this opening's last test print, the one a computed coefficient holds for.
     std::optional<QString> m_testPrinter;
+    // That print's second line, and whether it was printed in landscape (its blue line then ran
+    // along the paper's feed, the green line across).
+    std::optional<ColumnLine> m_testLine;
+    bool m_testLandscape = false;
+    // The share along ÷ across of the coefficients computed (none: one value for both axes).
+    std::optional<double> m_computedAlongRatio;
+    ColumnLine columnLineForPrinter();
 
     QLabel* Label10 = nullptr;
     StaticText* sttLastCalibrComplete = nullptr;
@@ -79,8 +87,11 @@ private:
     QComboBox* cbxZoom = nullptr;
     QPushButton* btnImpressionInitiale = nullptr;
     QLineEdit* edtLongueurMesuree = nullptr;
+    QLineEdit* edtLongueurVerteMesuree = nullptr;
     QPushButton* btnCalibrer = nullptr;
     StaticText* sttCoefCalibrationCalculee = nullptr;
+    StaticText* sttCoefCalibrationCalculeeAvance = nullptr;
+    StaticText* sttCoefAvanceInUse = nullptr;
     QLabel* lblVerificationCalibration = nullptr;
     QPushButton* btnVerifierCalibration = nullptr;
     QGroupBox* GroupBox2 = nullptr;

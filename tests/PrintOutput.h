@@ -356,6 +356,23 @@ inline QRect blueBox(const QImage& image) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Bounding box of the green pixels of a colour rendering (the calibration's second line).
+inline QRect greenBox(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qGreen(line[x]) > 110 && qRed(line[x]) < 80 && qBlue(line[x]) < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // The runs of coloured (not near-white) pixels along one row, as [first, last] pairs.
 inline QList<QPair<int, int>> inkRuns(const QImage& page, int y) {
     QList<QPair<int, int>> runs;

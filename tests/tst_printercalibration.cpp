@@ -69,6 +69,7 @@ private slots:
     void initTestCase();
 
     void landscapeThroughSpooler();
+    void bothAxesThroughSpooler();
     void printerWithoutCalibration_data();
     void printerWithoutCalibration();
     void eachPrinterItsOwnCalibration();
@@ -139,6 +140,57 @@ void TestPrinterCalibration::landscapeThroughSpooler() {
     }
     qInfo("check scale through the spooler: %d device pixels, %.3f mm", longest, longest * 25.4 / dpi);
     QVERIFY2(std::abs(longest - 100 * dpi / 25.4) <= 1, qPrintable(QString::number(longest)));
+    f.printer.printer().setPageOrientation(QPageLayout::Portrait);
+}
+
+// The test print through the spooler read back as a printer 1.2 % long along the paper's feed
+// would have printed it: both lines on the page, both axes calibrated, then a 70 mm drum's survey
+// frame in landscape, along the feed, true to one device pixel on that printer's paper.
+void TestPrinterCalibration::bothAxesThroughSpooler() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+    constexpr double kAlong = 1.012;
+    Calibration f;
+    f.printer.printer().setPrinterName(kQueue);
+    f.printer.printer().setPageOrientation(QPageLayout::Portrait);
+    const int dpi = f.printer.printer().resolution();
+    QVERIFY(f.open([&] {
+        m_spooler.clearOutput(kQueue);
+        f.script.printers.enqueue(Choice{kQueue, QString()});
+        f.press("btnImpressionInitiale");
+        QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+        const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+        QVERIFY(page.height() > page.width());
+        const QRect blue = blueBox(page);
+        const QRect green = greenBox(page);
+        QVERIFY(blue.isValid() && green.isValid());
+        QVERIFY(green.bottom() < page.height() - 1 && green.height() > blue.width());
+        qInfo("test print through the spooler at %d dpi, page %d x %d: blue %d, green %d device pixels", dpi,
+              page.width(), page.height(), blue.width(), green.height());
+        f.c<QLineEdit>("edtLongueurVerteMesuree")->setText(NumberRules::formatNumber(green.height() * kAlong * 25.4 / dpi));
+        f.compute(NumberRules::formatNumber(blue.width() * 25.4 / dpi));
+        f.press("btnEnregistrer");
+    }));
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QVERIFY(f.state.Calibration.measuredAlong());
+
+    f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), QStringLiteral("70"));
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    m_spooler.clearOutput(kQueue);
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    f.script.choices.enqueue(0);
+    control<QPushButton>(*f.window, "btnImprimer")->click();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QVERIFY(f.script.ofKind(QStringLiteral("choice")).first().prompt.contains(QStringLiteral("sens d'avance")));
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
+    // The page is laid upright: the strip runs down it, along the feed.
+    const int run = frameTickRun(page, 41);
+    const double expected = 70 * std::numbers::pi * dpi / 25.4;
+    qInfo("70 mm frame through the spooler, landscape, along the feed: %.2f device pixels on paper for %.2f",
+          run * kAlong, expected);
+    QVERIFY2(std::abs(run * kAlong - expected) <= 1, qPrintable(QString::number(run)));
     f.printer.printer().setPageOrientation(QPageLayout::Portrait);
 }
 

@@ -111,6 +111,9 @@ private slots:
     void printerCalibrations_data();
     void printerCalibrations();
     void printerSections();
+    void alongTheFeed_data();
+    void alongTheFeed();
+    void alongTheFeedPerPrinter();
     void printerCalibrationFoundByItsOwnSection_data();
     void printerCalibrationFoundByItsOwnSection();
     void everyPrinterSectionRead();
@@ -615,6 +618,97 @@ void TestSettings::printerCalibrations() {
     // Every line of the file is one line, and the section names are plain ASCII.
     for (const QString& section : ProfileFile::sectionNames(bytes))
         QVERIFY2(QRegularExpression(u"^[A-Za-z0-9_.~-]+$"_s).match(section).hasMatch(), qPrintable(section));
+}
+
+void TestSettings::alongTheFeed_data() {
+    QTest::addColumn<QString>("along"); // CoefficientSensAvancePapier; null: the key is absent
+    QTest::addColumn<QString>("base");  // CoefficientSensTraversDeReference
+    QTest::addColumn<double>("expected"); // the coefficient along the feed read; 0: one value
+    QTest::newRow("earlier file: no key") << QString() << QString() << 0.0;
+    QTest::newRow("measured with the across value stored") << u"0,9683794"_s << u"0,98"_s << 0.9683794;
+    QTest::newRow("the same across value, with a point") << u"0.9683794"_s << u"0.98"_s << 0.9683794;
+    QTest::newRow("across recalibrated since by an earlier version") << u"0,9683794"_s << u"0,97"_s << 0.0;
+    QTest::newRow("no across value given with it") << u"0,9683794"_s << QString() << 0.0;
+    QTest::newRow("not a number") << u"abc"_s << u"0,98"_s << 0.0;
+}
+
+// The coefficient along the paper's feed holds only with the across one it was measured with;
+// otherwise the across coefficient serves both axes, as in files of earlier versions, which
+// gain no key when saved with one value.
+void TestSettings::alongTheFeed() {
+    QFETCH(QString, along);
+    QFETCH(QString, base);
+    QFETCH(double, expected);
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    const QString path = settingsFilePath(appDirOf(dir));
+    const QString section = u"CalibrationImpression"_s;
+    ProfileFile::writeString(path, section, u"CoefficientCalibrationEnCours"_s, u"0,98"_s);
+    if (!along.isNull()) {
+        ProfileFile::writeString(path, section, u"CoefficientSensAvancePapier"_s, along);
+        if (!base.isNull())
+            ProfileFile::writeString(path, section, u"CoefficientSensTraversDeReference"_s, base);
+    }
+    LoadedSettings loaded;
+    LoadSettings(appDirOf(dir), loaded);
+    QCOMPARE(loaded.calibrationAlongCoefficient, expected);
+    QCOMPARE(loaded.calibrationAlongText.has_value(), !along.isNull());
+
+    // Saved with one value for both axes: the keys are emptied where they were, and a file that
+    // had none stays byte for byte.
+    const QByteArray before = readBytes(path);
+    SettingsToSave v;
+    v.calibrationAlongText = QString();
+    v.calibrationAlongBaseText = QString();
+    const QByteArray after = settingsBytesWith(before, v);
+    if (along.isNull())
+        QCOMPARE(after, before);
+    LoadedSettings again;
+    loadSettingsFromBytes(after, again);
+    QVERIFY(!again.calibrationAlongText.has_value());
+    QCOMPARE(again.calibrationAlongCoefficient, 0.0);
+}
+
+// Each printer's coefficient along the feed in its own section, read back with the across one
+// it goes with; a printer saved with one value has no such key.
+void TestSettings::alongTheFeedPerPrinter() {
+    QTemporaryDir dir;
+    PrepareSettingsFile(appDirOf(dir));
+    SettingsToSave v = someValues();
+    v.calibrationPrinter = u"laser"_s;
+    v.calibrationAlongText = u"0.9683794"_s;
+    v.calibrationAlongBaseText = u"0.98"_s;
+    PrinterCalibration laser{u"laser"_s, u"0.98"_s, u"0.98"_s, u"94.2477796076938"_s, u"0.9683794"_s, u"0.98"_s};
+    const PrinterCalibration inkjet{u"jet"_s, u"2.5"_s, u"2.5"_s, QString()};
+    v.printerCalibrations = {laser, inkjet};
+    SaveSettings(appDirOf(dir), v);
+    const QString path = settingsFilePath(appDirOf(dir));
+    QVERIFY(ProfileFile::readString(path, printerSectionName(u"jet"_s), u"CoefficientSensAvancePapier"_s).isEmpty());
+    // In the keys of earlier versions' section and in the laser's, not in the inkjet's.
+    QCOMPARE(readBytes(path).count("CoefficientSensAvancePapier="), 2);
+    LoadedSettings loaded;
+    LoadSettings(appDirOf(dir), loaded);
+    QCOMPARE(loaded.calibrationAlongCoefficient, 0.9683794);
+    QCOMPARE(loaded.printerCalibrations.size(), 2);
+    const auto normalised = [](QString t) { return t.isEmpty() ? t : NumberRules::NormaliseDecimal(t); };
+    QCOMPARE(loaded.printerCalibrations.at(0).alongText, normalised(laser.alongText));
+    QCOMPARE(loaded.printerCalibrations.at(0).alongBaseText, normalised(laser.alongBaseText));
+    QVERIFY(loaded.printerCalibrations.at(1).alongText.isEmpty());
+    QCOMPARE(alongCoefficientOf(loaded.printerCalibrations.at(0).alongText, loaded.printerCalibrations.at(0).alongBaseText,
+                                loaded.printerCalibrations.at(0).coefficientText),
+             0.9683794);
+
+    // Recalibrated on one value: the printer's keys along the feed are emptied.
+    laser.alongText.clear();
+    laser.alongBaseText.clear();
+    v.printerCalibrations = {laser};
+    v.calibrationAlongText = QString();
+    v.calibrationAlongBaseText = QString();
+    SaveSettings(appDirOf(dir), v);
+    LoadedSettings later;
+    LoadSettings(appDirOf(dir), later);
+    QVERIFY(later.printerCalibrations.at(0).alongText.isEmpty());
+    QVERIFY(!later.calibrationAlongText.has_value());
 }
 
 void TestSettings::printerSections() {

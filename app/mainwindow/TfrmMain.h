@@ -251,7 +251,7 @@ private:
     SettingsToSave settingsNow() const;
     // The coefficient of a strip print on this queue (empty: a file), after the question when the
     // queue has no calibration while others have; std::nullopt prints nothing.
-    std::optional<double> calibrationForPrinter(const QString& queue);
+    std::optional<PaperScale> calibrationForPrinter(const QString& queue);
     // What the picture was drawn for, as the exports and the printed page name it.
     PdfCaption pictureCaption() const;
     // The page labels of the strip's print: its caption and the 100 mm scale at its scale.

@@ -72,7 +72,9 @@ void TfrmMain::FormCreate() {
     m_state.Calibration.set({loaded.calibrationCoefficient, loaded.calibrationCoefficientText,
                              loaded.lastFullCalibrationText, loaded.calibrationCircumference,
                              loaded.calibrationCircumferenceText, loaded.calibrationPrinter,
-                             loaded.printerCalibrations});
+                             loaded.printerCalibrations, loaded.calibrationAlongCoefficient,
+                             loaded.calibrationAlongText.value_or(QString()),
+                             loaded.calibrationAlongBaseText.value_or(QString())});
     // The widths read show from now on, whatever the activation does later.
     if (loaded.horizontalLineWidth)
         showLineWidth(sttEpaisseurLigneHorizontale, UpDownLigneHorizontale, m_state.HorizontalLineWidth);
@@ -205,6 +207,8 @@ SettingsToSave TfrmMain::settingsNow() const {
     s.calibrationCircumferenceText = m_state.Calibration.circumferenceText();
     s.calibrationPrinter = m_state.Calibration.printer();
     s.printerCalibrations = m_state.Calibration.printerCalibrations();
+    s.calibrationAlongText = m_state.Calibration.alongText();
+    s.calibrationAlongBaseText = m_state.Calibration.alongBaseText();
     return s;
 }
 

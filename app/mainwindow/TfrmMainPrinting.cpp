@@ -30,7 +30,7 @@ QString calibratedPrinters(const CalibrationValues& calibration) {
 
 } // namespace
 
-std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
+std::optional<PaperScale> TfrmMain::calibrationForPrinter(const QString& queue) {
     CalibrationValues& calibration = m_state.Calibration;
     switch (calibration.forPrinter(queue)) {
     case CalibrationValues::ForPrinter::InUse:
@@ -65,8 +65,9 @@ std::optional<double> TfrmMain::calibrationForPrinter(const QString& queue) {
     }
     }
     calibration.checkStoredTextReadable();
-    // The calibration scaled to the drum drawn: every tick run has the same length in pixels.
-    return calibration.coefficientFor(m_doc.geometry().turretCircumference);
+    // The calibration scaled to the drum drawn: every tick run has the same length in pixels. Both
+    // axes of the paper: the print takes the one the strip runs along.
+    return calibration.coefficientsFor(m_doc.geometry().turretCircumference);
 }
 
 PrintJob TfrmMain::pictureJob() const {
