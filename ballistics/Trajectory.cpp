@@ -135,8 +135,8 @@ void checkLoad(const Load& load) {
 Trajectory Trajectory::compute(const Load& load, const Atmosphere& air, double range) {
     checkLoad(load);
     checkAtmosphere(air);
-    if (!positive(range))
-        throw Failure(QStringLiteral("La portée du calcul doit être strictement positive"));
+    if (!positive(range) || range > kMaxRange)
+        throw Failure(QStringLiteral("La portée du calcul doit être comprise entre 0 et %1 m").arg(number(kMaxRange)));
     if (load.zeroDistance > range)
         throw Failure(QStringLiteral("La distance du zéro (%1 m) est au-delà de la dernière distance calculée (%2 m)")
                           .arg(number(load.zeroDistance), number(range)));

@@ -25,8 +25,9 @@ struct Load {
 // The limits of a load's values; values outside them are refused.
 constexpr double kMaxMuzzleVelocity = 1700.0;    // m/s: Mach 5 at 15 °C, the tables' end
 constexpr double kMaxSightHeightMm = 300.0;
-// How far a trajectory is computed unless told otherwise, m.
+// How far a trajectory is computed unless told otherwise, and at most, m.
 constexpr double kDefaultRange = 3000.0;
+constexpr double kMaxRange = 10000.0;
 
 // Throws Failure, with a French message, when a value of the load is outside its limits.
 void checkLoad(const Load& load);
@@ -43,7 +44,8 @@ class Trajectory {
 public:
     // The flight of the load in the air out to `range` metres (or until the bullet has slowed to
     // 50 m/s or flown a minute). Throws Failure, with a French message, for a load or conditions
-    // outside their limits, a zero distance beyond the range, or a zero the bullet cannot reach.
+    // outside their limits, a range past kMaxRange, a zero distance beyond the range, or a zero
+    // the bullet cannot reach.
     static Trajectory compute(const Load& load, const Atmosphere& air, double range = kDefaultRange);
 
     const Load& load() const { return m_load; }

@@ -4,14 +4,13 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // The drag tables, the atmosphere, the trajectory, the click row and the truing.
 //
-// No published trajectory table (a come-up in mrad or a drop in cm every 100 m to 1 000 m, with
-// the atmosphere and sight height it was computed for) could be found and checked well enough to
-// serve as a reference, so the trajectory is held to what physics fixes: the vacuum's closed form
-// when the drag vanishes, the crossing of the line of sight at the zero, a drop that only grows
-// past the zero and a bullet that only slows, and the ICAO standard atmosphere's own figures.
+// The trajectory is held to what physics fixes: the vacuum's closed form when the drag vanishes,
+// the crossing of the line of sight at the zero, a drop that only grows past the zero and a
+// bullet that only slows, and the standard atmosphere's own figures.
 using namespace Ballistics;
 
 namespace {
@@ -214,7 +213,7 @@ void TestBallistics::clickRow_data() {
     QTest::addColumn<int>("sense");
     QTest::addColumn<double>("click");
     QTest::newRow("raises, 0,1 mrad") << int(ClickSense::RaisesImpact) << 0.1;
-    QTest::newRow("raises, 1/4 MOA") << int(ClickSense::RaisesImpact) << 0.25 * M_PI / 10.8;
+    QTest::newRow("raises, 1/4 MOA") << int(ClickSense::RaisesImpact) << 0.25 * std::numbers::pi / 10.8;
     QTest::newRow("lowers, 0,05 mrad") << int(ClickSense::LowersImpact) << 0.05;
 }
 
@@ -418,6 +417,12 @@ void TestBallistics::badInputs_data() {
     QTest::newRow("truing on a click of 0")
         << std::function<void()>([=] { trueLoad(g7Load(), air, turret(0.0, ClickSense::RaisesImpact, 100), {{10, 300.0}}, false); })
         << "La valeur d'un clic doit être strictement positive";
+    QTest::newRow("range past 10 km")
+        << std::function<void()>([=] { Trajectory::compute(g7Load(), air, 1e12); })
+        << "La portée du calcul doit être comprise entre 0 et 10000 m";
+    QTest::newRow("truing on a distance past 10 km")
+        << std::function<void()>([=] { trueLoad(g7Load(), air, row, {{10, 1e9}}, false); })
+        << "La portée du calcul doit être comprise entre 0 et 10000 m";
     QTest::newRow("truing on a distance of 0")
         << std::function<void()>([=] { trueLoad(g7Load(), air, row, {{10, 0.0}}, false); })
         << "Une distance mesurée doit être strictement positive";
