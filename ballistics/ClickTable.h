@@ -38,6 +38,9 @@ struct ClickRow {
     double computedRange = 0.0;
 };
 
+// Clicks that raise the impact are looked for past the zero, where the bullet falls below the
+// line of sight; clicks that lower it inward from the zero, where the bullet is above the line of
+// sight, nearest the zero first (none when the zero is the first crossing, on the way up).
 ClickRow clickDistances(const Trajectory& trajectory, const Turret& turret);
 // The trajectory computed out to `range` first.
 ClickRow clickDistances(const Load& load, const Atmosphere& air, const Turret& turret, double range = kDefaultRange);

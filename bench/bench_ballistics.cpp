@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     const Truing truing = trueLoad(start, air, turret, measured, false);
 
     std::vector<double> calculation;
+    std::vector<double> truingOnly;
     std::vector<double> draw;
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
         fill();
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < rounds; ++round) {
         calculation.push_back(timeMs([&] { fill(); }));
+        truingOnly.push_back(timeMs([&] { trueLoad(start, air, turret, measured, false); }));
         draw.push_back(timeMs([&] { paintStripPicture(scene); }));
     }
     const double calculationMs = median(calculation);
@@ -65,8 +67,10 @@ int main(int argc, char** argv) {
                 "trued on %d clicks from %.0f m/s to %.2f m/s, %d rounds\n",
                 turret.clicks, kDefaultRange, reached, table.transonicDistance.value_or(0.0),
                 int(measured.size()), start.muzzleVelocity, truing.load.muzzleVelocity, rounds);
-    std::printf("  truing and click row, median:       %.3f ms\n", calculationMs);
-    std::printf("  paintStripPicture (%d clicks), median: %.3f ms\n", BenchScenes::kClicks, drawMs);
+    std::printf("  truing and click row, median:          %.3f ms\n", calculationMs);
+    std::printf("  of which the truing alone, median:     %.3f ms\n", median(truingOnly));
+    std::printf("  paintStripPicture (%d clicks), median:  %.3f ms\n", BenchScenes::kClicks, drawMs);
     std::printf("  ratio calculation / paintStripPicture: %.2f\n", calculationMs / drawMs);
+    std::printf("  share of 200 ms:                       %.1f %%\n", 100.0 * calculationMs / 200.0);
     return 0;
 }
