@@ -4,7 +4,7 @@
 # - a core file (any source outside gui/ and app/mainwindow/ whose name does not start with
 #   "Tfrm", the program entry and the print workflow's window-level files aside) includes no
 #   window header and nothing from QtWidgets or QtPrintSupport;
-# - no file of document/, render/, print/, help/ or base/ includes a main-window header, and the
+# - no file of ballistics/, document/, render/, print/, help/ or base/ includes a main-window header, and the
 #   main window's files are all in app/mainwindow/;
 # - no source file is longer than 900 lines;
 # - no two function names differ only in case (scripts/check-names.py).
