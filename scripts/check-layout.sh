@@ -4,7 +4,7 @@
 # - a core file (any source outside gui/ and app/mainwindow/ whose name does not start with
 #   "Tfrm", the program entry and the print workflow's window-level files aside) includes no
 #   window header and nothing from QtWidgets or QtPrintSupport;
-# - no file of document/, render/, print/, help/ or base/ includes a main-window header, and the
+# - no file of ballistics/, document/, render/, print/, help/ or base/ includes a main-window header, and the
 #   main window's files are all in app/mainwindow/;
 # - no source file is longer than 900 lines;
 # - no two function names differ only in case (scripts/check-names.py).
@@ -16,7 +16,7 @@ status=0
 # The print workflow's window-level files: the program's one printer, its dialogs and questions.
 print_windows='print/ProgramPrinter\.(h|cpp)'
 # One grep over all the files of each kind (a process per file took seconds): "file:line:text".
-core=$(git ls-files 'base/*' 'app/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' |
+core=$(git ls-files 'base/*' 'ballistics/*' 'app/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' |
     grep -vE '^app/mainwindow/|(^|/)(Tfrm[^/]*|main\.cpp)$' | grep -vxE "$print_windows" || true)
 if [ -n "$core" ] &&
     hits=$(grep -HnE "#include *[<\"](${widgets})[>\"]|#include *\"(gui/|app/mainwindow/|[a-z]+/Tfrm|print/ProgramPrinter)" $core); then
@@ -24,7 +24,7 @@ if [ -n "$core" ] &&
     status=1
 fi
 
-below=$(git ls-files 'base/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' || true)
+below=$(git ls-files 'base/*' 'ballistics/*' 'document/*' 'render/*' 'print/*' 'help/*' | grep -E '\.(h|cpp)$' || true)
 if [ -n "$below" ] && hits=$(grep -Hn '#include *"app/mainwindow/' $below); then
     printf 'includes the main window:\n%s\n' "$hits"
     status=1
