@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 
@@ -243,6 +244,24 @@ private slots:
         w.setWindowState(w.windowState() & ~Qt::WindowMaximized);
         QTRY_COMPARE(w.geometry(), normal);
         QCOMPARE(w.pos(), normalPosition);
+    }
+
+    // Where the screen leaves the main window its design width, its controls fit across it: the
+    // window never has to be scrolled sideways.
+    void mainWindowNeedsNoSidewaysScroll() {
+        WindowFixture g;
+        TfrmMain& w = g.start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(300); // the frame's second measure
+        if (w.width() < 1024)
+            QSKIP("the screen is narrower than the window's design width");
+        auto* scroller = w.findChild<QScrollArea*>(QStringLiteral("scrMain"));
+        QVERIFY(scroller);
+        QVERIFY2(!scroller->horizontalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("content %1 wide in %2")
+                                .arg(scroller->widget()->minimumSizeHint().width())
+                                .arg(scroller->viewport()->width())));
     }
 
     void windowIsKeptInsideTheWorkArea_data() {

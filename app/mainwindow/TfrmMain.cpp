@@ -195,8 +195,13 @@ void TfrmMain::buildLayout() {
             cbxNumerotation->addItem(caption, int(numbering));
         auto* numbering = new QLabel(cbxNumerotation->accessibleName());
         numbering->setBuddy(cbxNumerotation);
-        g->addWidget(numbering, r, 0);
-        g->addWidget(cbxNumerotation, r, 1);
+        // Across both columns, its label being shorter than the others: the list, wider than
+        // the fields, does not widen the frame.
+        auto* line = new QHBoxLayout;
+        line->addWidget(numbering);
+        line->addStretch();
+        line->addWidget(cbxNumerotation);
+        g->addLayout(line, r, 0, 1, 2);
         ++r;
         g->setRowStretch(r, 1);
     }
