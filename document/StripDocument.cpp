@@ -43,8 +43,16 @@ void runParameterRule(StripGeometry& g, const RuleTexts& texts, const std::funct
 
     if (trimmed(StripParameter::Diameter).isEmpty())
         texts.fill(StripParameter::Diameter, QStringLiteral("30"));
-    g.turretCircumference =
-        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimmed(StripParameter::Diameter))) * std::numbers::pi;
+    const double diameter =
+        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimmed(StripParameter::Diameter)));
+    // A label bent round the drum keeps its length along its middle: the tick run is the
+    // circumference of the drum grown by the label's thickness.
+    if (trimmed(StripParameter::Thickness).isEmpty())
+        texts.fill(StripParameter::Thickness, QStringLiteral("0"));
+    const double thickness =
+        NumberRules::parseDecimal(NumberRules::NormaliseDecimal(trimmed(StripParameter::Thickness)));
+    checkLabelThickness(thickness);
+    g.turretCircumference = (diameter + thickness) * std::numbers::pi;
 
     if (trimmed(StripParameter::Width).isEmpty())
         texts.fill(StripParameter::Width, QStringLiteral("20"));
@@ -128,6 +136,8 @@ QString parameterStepName(StripParameter parameter) {
         return QStringLiteral("la modification de la largeur");
     case StripParameter::Turns:
         return QStringLiteral("la modification du nombre de tours");
+    case StripParameter::Thickness:
+        return QStringLiteral("la modification de l'épaisseur du support");
     case StripParameter::Clicks:
         break;
     }
@@ -419,7 +429,7 @@ void StripDocument::load(const TurretFileContent& content) {
         m_held.direction = content.direction;
         // The fields trim their texts as they are set.
         m_held.texts = {trimBlanks(content.diameter), trimBlanks(content.width), trimBlanks(content.clicks),
-                        trimBlanks(content.turns)};
+                        trimBlanks(content.turns), trimBlanks(content.thickness)};
         setClicksPerTurn(content.clicksPerTurn, content.turnCount);
         m_held.clickNumbering = content.clickNumbering;
         m_held.labelFont = {content.fontName, content.fontSize, content.bold, content.italic};
@@ -450,7 +460,7 @@ void StripDocument::resetForNew(const QString& diameter, const QString& width, c
     edit(QStringLiteral("le nouveau document"), [&] {
         emptyDistanceRows();
         setClicksPerTurn(0);
-        m_held.texts = {diameter, width, clicks, QStringLiteral("1")};
+        m_held.texts = {diameter, width, clicks, QStringLiteral("1"), QStringLiteral("0")};
         setSwatchNow(Background, 0x00FFFFFF);
         for (ColourSlot slot : {TopRow, MiddleRow, BottomRow, HorizontalLine})
             setSwatchNow(slot, 0);
@@ -762,10 +772,10 @@ void StripDocument::applyNow() {
 }
 
 StripGeometry StripDocument::geometryFor(const QString& diameter, const QString& width, const QString& clicks,
-                                         const QString& turns) {
+                                         const QString& turns, const QString& thickness) {
     // The fields trim their texts as they are set.
     std::array<QString, kStripParameterCount> texts{trimBlanks(diameter), trimBlanks(width), trimBlanks(clicks),
-                                                    trimBlanks(turns)};
+                                                    trimBlanks(turns), trimBlanks(thickness)};
     StripGeometry g;
     runParameterRule(g,
                      {[&texts](StripParameter p) { return texts[int(p)]; },
@@ -790,6 +800,7 @@ TurretFileContent StripDocument::content() const {
     content.bold = a.bold;
     content.italic = a.italic;
     content.colours = m_held.swatches;
+    content.thickness = text(StripParameter::Thickness);
     content.turns = text(StripParameter::Turns);
     if (trimBlanks(content.turns).isEmpty())
         content.turns = QStringLiteral("1");
@@ -813,7 +824,7 @@ TurretFileContent StripDocument::content() const {
 }
 
 void StripDocument::checkDrawable(const TurretFileContent& content) {
-    geometryFor(content.diameter, content.width, content.clicks, content.turns);
+    geometryFor(content.diameter, content.width, content.clicks, content.turns, content.thickness);
 }
 
 void StripDocument::setClickNumbering(ClickNumbering numbering) {

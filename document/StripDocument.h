@@ -13,8 +13,8 @@
 
 // The strip parameters, as their fields show them: the drum's diameter, the strip's width, the
 // clicks per turn and the turret's turns.
-enum class StripParameter { Diameter, Width, Clicks, Turns };
-constexpr int kStripParameterCount = 4;
+enum class StripParameter { Diameter, Width, Clicks, Turns, Thickness };
+constexpr int kStripParameterCount = 5;
 
 // What a view of the document is told when the document has changed, so that it shows the new
 // state. The document changes its state first, then tells every view.
@@ -190,7 +190,8 @@ public:
     // texts would give, or the failure the rule would throw. The texts are trimmed as the fields
     // trim them.
     static StripGeometry geometryFor(const QString& diameter, const QString& width, const QString& clicks,
-                                     const QString& turns = QStringLiteral("1"));
+                                     const QString& turns = QStringLiteral("1"),
+                                     const QString& thickness = QStringLiteral("0"));
 
     // ---- Whole-document edits ----
     // A turret file's content takes the place of the document's: the distances of the columns
@@ -258,7 +259,8 @@ public:
     // Everything an edit can change; a step keeps it as it was before and after.
     struct Held {
         // The turns start at one: a turret turns once unless told otherwise.
-        std::array<QString, kStripParameterCount> texts{QString(), QString(), QString(), QStringLiteral("1")};
+        std::array<QString, kStripParameterCount> texts{QString(), QString(), QString(), QStringLiteral("1"),
+                                                        QStringLiteral("0")};
         MarkingDirection direction = MarkingDirection::Rightward;
         std::array<QStringList, 4> rows; // entry c - 1 is column c
         int tableClicks = 0;             // the click columns the distances are laid out for

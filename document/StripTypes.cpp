@@ -15,6 +15,12 @@ void checkClicksPerTurn(int32_t clicks) {
                           .arg(kMaxClicksPerTurn));
 }
 
+void checkLabelThickness(double thickness) {
+    if (!(thickness >= 0.0 && thickness <= kMaxLabelThickness))
+        throw Failure(QStringLiteral("L'épaisseur du support (%1 mm) n'est pas comprise entre 0 et %2 mm")
+                          .arg(NumberRules::formatNumber(thickness), NumberRules::formatNumber(kMaxLabelThickness)));
+}
+
 void checkTurns(int32_t turns) {
     if (turns < kMinTurns || turns > kMaxTurns)
         throw Failure(QStringLiteral("Le nombre de tours de tourelle (%1) n'est pas compris entre %2 et %3")

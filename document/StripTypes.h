@@ -86,6 +86,9 @@ bool clickNumberingOf(int value, ClickNumbering& numbering);
 // Throw a Failure with a French message when a value is beyond these limits.
 void checkClicksPerTurn(int32_t clicks);
 void checkTurns(int32_t turns);
+// The label's thickness in millimetres: 0 (none taken into account) up to kMaxLabelThickness.
+constexpr double kMaxLabelThickness = 5.0;
+void checkLabelThickness(double thickness);
 // Clicks per turn times turns within kMaxTableClicks.
 void checkTableClicks(int32_t clicks, int32_t turns);
 void checkStripImageHeight(double height);

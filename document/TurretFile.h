@@ -28,6 +28,7 @@ struct TurretFileContent {
     // What the extension block after the rows holds (a file without one has one turn and
     // numbers its clicks automatically).
     QString turns = QStringLiteral("1"); // the turns text, as typed
+    QString thickness = QStringLiteral("0"); // the label's thickness in mm, as typed
     int32_t turnCount = 1;               // its integer value (set by reading; writing uses turns)
     ClickNumbering clickNumbering = ClickNumbering::Automatic;
     // The top, middle and bottom distances of the turns after the first, by click: entry i is

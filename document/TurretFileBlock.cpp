@@ -14,6 +14,13 @@ namespace {
 
 const QString kTurnsKey = QStringLiteral("tours");
 const QString kNumberingKey = QStringLiteral("numerotation");
+const QString kThicknessKey = QStringLiteral("epaisseur");
+
+// Whether a thickness text says anything: empty or 0 is no thickness, as files without one.
+bool hasThickness(const QString& text) {
+    const QString t = NumberRules::trimBlanks(text);
+    return !t.isEmpty() && NumberRules::parseDecimal(NumberRules::NormaliseDecimal(t)) != 0.0;
+}
 // The keys of the later turns' cells are the row's name, a dot and the click: "haut.52".
 const std::array<QString, 3> kRowKeys = {QStringLiteral("haut"), QStringLiteral("milieu"), QStringLiteral("bas")};
 
@@ -30,7 +37,8 @@ QByteArray keyLine(const QString& key, const QString& value) {
 QByteArray serializeExtensionBlock(const TurretFileContent& content, int32_t clicks) {
     const QString turnsText = NumberRules::trimBlanks(content.turns);
     const bool oneTurn = turnsText.isEmpty() || turnsText == QLatin1String("1");
-    if (oneTurn && content.clickNumbering == ClickNumbering::Automatic)
+    const bool thickness = hasThickness(content.thickness);
+    if (oneTurn && content.clickNumbering == ClickNumbering::Automatic && !thickness)
         return {};
     const int32_t turns = oneTurn ? 1 : NumberRules::parseInteger(turnsText);
     checkTurns(turns);
@@ -41,6 +49,8 @@ QByteArray serializeExtensionBlock(const TurretFileContent& content, int32_t cli
         out += keyLine(kTurnsKey, turnsText);
     if (content.clickNumbering != ClickNumbering::Automatic)
         out += keyLine(kNumberingKey, QString::number(int(content.clickNumbering)));
+    if (thickness)
+        out += keyLine(kThicknessKey, NumberRules::trimBlanks(content.thickness));
     const qsizetype later = qsizetype(std::max(clicks, 0)) * (turns - 1);
     for (int r = 0; r < 3; ++r) {
         const QStringList& cells = content.laterTurns[size_t(r)];
@@ -81,6 +91,16 @@ void parseExtensionBlock(TurretLineReader& lines, TurretFileContent& content) {
         content.turnCount = NumberRules::parseInteger(content.turns);
         checkTurns(content.turnCount);
         checkTableClicks(clicks, content.turnCount);
+    }
+    if (values.contains(kThicknessKey)) {
+        const QString text = NumberRules::trimBlanks(values.value(kThicknessKey));
+        double thickness = 0.0;
+        if (!NumberRules::tryParseDecimal(NumberRules::NormaliseDecimal(text), NumberRules::decimalSeparator(),
+                                          thickness) ||
+            !(thickness >= 0.0 && thickness <= kMaxLabelThickness))
+            throw badBlock(QStringLiteral("l'épaisseur du support « %1 » n'est pas un nombre de 0 à %2 mm")
+                               .arg(text.left(60), NumberRules::formatNumber(kMaxLabelThickness)));
+        content.thickness = text;
     }
     if (values.contains(kNumberingKey)) {
         const QString text = values.value(kNumberingKey);

@@ -110,8 +110,12 @@ QString stripCaptionText(const PdfCaption& caption, const QDate& date) {
                                   : QStringLiteral("vers la droite");
     const QString file = caption.fileName.isEmpty() ? QStringLiteral("sans nom") : caption.fileName;
     const QString turns = caption.turns > 1 ? QStringLiteral(" sur %1 tours").arg(caption.turns) : QString();
-    return QStringLiteral("%1 – diamètre %2 mm – largeur %3 mm – %4 clics par tour%5 – marquage %6 – %7")
-        .arg(file, numberText(caption.diameterMm), numberText(caption.stripWidthMm))
+    const QString diameter =
+        caption.thicknessMm > 0.0
+            ? QStringLiteral("%1 mm (support %2 mm)").arg(numberText(caption.diameterMm), numberText(caption.thicknessMm))
+            : QStringLiteral("%1 mm").arg(numberText(caption.diameterMm));
+    return QStringLiteral("%1 – diamètre %2 – largeur %3 mm – %4 clics par tour%5 – marquage %6 – %7")
+        .arg(file, diameter, numberText(caption.stripWidthMm))
         .arg(caption.clicksPerTurn)
         .arg(turns, direction, date.toString(QStringLiteral("dd/MM/yyyy")));
 }
@@ -119,7 +123,7 @@ QString stripCaptionText(const PdfCaption& caption, const QDate& date) {
 namespace PdfExport {
 
 double millimetresPerPixel(const StripScene& scene, const PdfCaption& caption) {
-    return caption.diameterMm * std::numbers::pi / double(scene.width - 40);
+    return (caption.diameterMm + caption.thicknessMm) * std::numbers::pi / double(scene.width - 40);
 }
 
 QByteArray stripPdf(const StripScene& scene, bool surveyFrame, const PdfCaption& caption) {

@@ -14,6 +14,7 @@ struct PdfCaption {
     MarkingDirection direction = MarkingDirection::Rightward;
     QString fileName; // the turret file's name, empty for none
     int turns = 1;    // turns of the turret
+    double thicknessMm = 0.0; // the label's thickness: the tick run is pi x (diameter + thickness)
 };
 
 // The one line that tells a strip on paper or in a file from another's: the turret file's name
@@ -29,7 +30,7 @@ constexpr double kMarginMm = 10.0;
 constexpr double kRulerMm = 100.0;
 
 // Millimetres on paper per picture pixel: the tick run, W - 40 picture pixels, measures the
-// drum's circumference.
+// drum's circumference grown by the label's thickness.
 double millimetresPerPixel(const StripScene& scene, const PdfCaption& caption);
 
 // The PDF document in memory: one A4 page, portrait, or landscape when the strip is wider than

@@ -9,6 +9,7 @@ namespace SvgExport {
 
 // The SVG document in memory, at true size for cutters and engravers: its width and height in
 // millimetres and its user unit one millimetre, the tick run measuring the drum's circumference
+// grown by the label's thickness
 // (no printer coefficient: a file is exact). Each part of the strip is a group of its own with a
 // readable id, in drawing order: "fond" (background), "ligne-0-clic", "reperes" (the caret under
 // every click), "numeros-clics", "distances-haut", "distances-milieu", "distances-bas",

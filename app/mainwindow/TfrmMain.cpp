@@ -92,6 +92,7 @@ TfrmMain::TfrmMain(ProgramState& state, ProgramPrinter& printer, QWidget* parent
     // The label font in force from the start, shown in its fields, and the one turn.
     showLabelFont(m_doc.labelFont());
     edtNbToursTourelle->setText(m_doc.text(StripParameter::Turns));
+    edtEpaisseurSupport->setText(m_doc.text(StripParameter::Thickness));
     connectReactions();
     // The session ending asks, as quitting does, whether a modified document is to be saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::commitSessionData,
@@ -104,7 +105,8 @@ TfrmMain::~TfrmMain() {
     // The controls outlive the document while the window comes apart: what they signal then
     // (a field losing the keyboard, a cell editor closing) reaches nothing.
     for (QObject* control :
-         std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle, SG})
+         std::initializer_list<QObject*>{edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle,
+                                        edtEpaisseurSupport, SG})
         QObject::disconnect(control, nullptr, this, nullptr);
     m_doc.removeView(this);
 }
@@ -173,8 +175,13 @@ void TfrmMain::buildLayout() {
                                    QStringLiteral("Nbre de clics par tour de tourelle :"));
         edtNbToursTourelle =
             named(new QLineEdit, "edtNbToursTourelle", QStringLiteral("Nbre de tours de tourelle :"));
+        // The label's own thickness: the strip wraps round the drum along its middle.
+        edtEpaisseurSupport =
+            named(new QLineEdit, "edtEpaisseurSupport", QStringLiteral("Épaisseur du support (mm) :"));
+        edtEpaisseurSupport->setToolTip(
+            QStringLiteral("Papier : environ 0,10 mm. Mesurez une pile de 10 étiquettes et divisez par 10."));
         int r = 0;
-        for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle}) {
+        for (QLineEdit* e : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle, edtEpaisseurSupport}) {
             auto* label = new QLabel(e->accessibleName());
             label->setBuddy(e);
             e->setFixedWidth(64);
@@ -464,6 +471,7 @@ void TfrmMain::connectReactions() {
         {edtLargeur, &TfrmMain::edtLargeurChange},
         {edtNbClickTourelle, &TfrmMain::edtNbClickTourelleChange},
         {edtNbToursTourelle, &TfrmMain::edtNbToursTourelleChange},
+        {edtEpaisseurSupport, &TfrmMain::edtEpaisseurSupportChange},
         {cbxNumerotation, &TfrmMain::cbxNumerotationChange},
         {rdoDeDroiteAGauche, &TfrmMain::rdoDeDroiteAGaucheClick},
         {rdoDeGaucheADroite, &TfrmMain::rdoDeGaucheADroiteClick},
@@ -543,7 +551,7 @@ void TfrmMain::connectReactions() {
     });
     connect(SG, &ClickTable::entryFinished, this, [this] { m_doc.finishCellEntry(); });
     // Texts typed into a field are one step until the field is left.
-    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle})
+    for (QLineEdit* field : {edtDiametre, edtLargeur, edtNbClickTourelle, edtNbToursTourelle, edtEpaisseurSupport})
         connect(field, &QLineEdit::editingFinished, this, [this] { m_doc.endTyping(); });
 }
 

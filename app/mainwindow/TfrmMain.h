@@ -79,6 +79,7 @@ public:
     void edtLargeurChange();
     void edtNbClickTourelleChange();
     void edtNbToursTourelleChange();
+    void edtEpaisseurSupportChange();
     void cbxNumerotationChange();
     void rdoDeDroiteAGaucheClick();
     void rdoDeGaucheADroiteClick();
@@ -162,6 +163,7 @@ private:
     QLineEdit* edtLargeur = nullptr;
     QLineEdit* edtNbClickTourelle = nullptr;
     QLineEdit* edtNbToursTourelle = nullptr;
+    QLineEdit* edtEpaisseurSupport = nullptr;
     QComboBox* cbxNumerotation = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     ColourSwatch* shpCoulFond = nullptr;

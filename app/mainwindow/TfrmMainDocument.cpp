@@ -26,6 +26,8 @@ QLineEdit* TfrmMain::fieldOf(StripParameter parameter) const {
         return edtLargeur;
     case StripParameter::Turns:
         return edtNbToursTourelle;
+    case StripParameter::Thickness:
+        return edtEpaisseurSupport;
     case StripParameter::Clicks:
         break;
     }
@@ -70,7 +72,8 @@ void TfrmMain::swatchChanged(ColourSlot slot, ColourValue colour) {
 
 void TfrmMain::documentReplaced() {
     for (StripParameter p :
-         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns}) {
+         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns,
+          StripParameter::Thickness}) {
         QLineEdit* field = fieldOf(p);
         if (field->text() != m_doc.text(p)) {
             const QSignalBlocker block(field);
@@ -124,7 +127,8 @@ void TfrmMain::fieldChanged(QLineEdit* field) {
     imaFull->clearPicture();
     setField(field, trimBlanks(field->text()));
     for (StripParameter p :
-         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns}) {
+         {StripParameter::Diameter, StripParameter::Width, StripParameter::Clicks, StripParameter::Turns,
+          StripParameter::Thickness}) {
         if (fieldOf(p) == field)
             m_doc.setText(p, field->text());
     }
@@ -141,6 +145,9 @@ void TfrmMain::edtNbClickTourelleChange() {
 }
 void TfrmMain::edtNbToursTourelleChange() {
     fieldChanged(edtNbToursTourelle);
+}
+void TfrmMain::edtEpaisseurSupportChange() {
+    fieldChanged(edtEpaisseurSupport);
 }
 
 void TfrmMain::cbxNumerotationChange() {

@@ -4,6 +4,7 @@
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
 #include "print/ProgramPrinter.h"
+#include "base/NumberRules.h"
 #include "print/TablePrintout.h"
 #include "render/PdfExport.h"
 #include "render/SvgExport.h"
@@ -133,7 +134,11 @@ void TfrmMain::mnuPopClick() {
 
 PdfCaption TfrmMain::pictureCaption() const {
     PdfCaption caption;
-    caption.diameterMm = m_doc.geometry().turretCircumference / std::numbers::pi;
+    // The tick run is the drum's circumference grown by the label's thickness.
+    const QString thickness = NumberRules::trimBlanks(m_doc.text(StripParameter::Thickness));
+    caption.thicknessMm =
+        thickness.isEmpty() ? 0.0 : NumberRules::parseDecimal(NumberRules::NormaliseDecimal(thickness));
+    caption.diameterMm = m_doc.geometry().turretCircumference / std::numbers::pi - caption.thicknessMm;
     caption.stripWidthMm = m_doc.geometry().stripAspect != 0.0
                                ? m_doc.geometry().turretCircumference / m_doc.geometry().stripAspect
                                : 0.0;
