@@ -19,7 +19,7 @@ class QWidget;
 
 // What a print is: its kind, and the title the job carries in the print queue (the print
 // dialog also proposes a file named after it when printing to a file).
-enum class PrintKind { Strip, SurveyFrame, CalibrationTest, Verification, Table, Help };
+enum class PrintKind { Strip, SurveyFrame, CalibrationTest, Verification, Table, Help, Gauge };
 struct PrintJob {
     PrintKind kind = PrintKind::Strip;
     QString title;

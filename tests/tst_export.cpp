@@ -32,11 +32,11 @@ void TestExport::entryFollowsCalibration() {
     QStringList names;
     for (const QAction* action : actions)
         names << action->objectName();
-    QCOMPARE(names.mid(0, 5), (QStringList{u"mnuCalibrerImpression"_s, u"mnuImprimerBande"_s, u"mnuApercu"_s,
-                                           u"mnuExporterPdf"_s, u"mnuExporterSvg"_s}));
-    QCOMPARE(actions.at(3)->text().remove(u'&'), u"Exporter la bande en PDF..."_s);
+    QCOMPARE(names.mid(0, 6), (QStringList{u"mnuCalibrerImpression"_s, u"mnuJauge"_s, u"mnuImprimerBande"_s,
+                                           u"mnuApercu"_s, u"mnuExporterPdf"_s, u"mnuExporterSvg"_s}));
+    QCOMPARE(actions.at(4)->text().remove(u'&'), u"Exporter la bande en PDF..."_s);
     // Ctrl+P prints the strip, and the menu shows it.
-    QCOMPARE(actions.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
 void TestExport::enabledWhileThereIsAPicture() {

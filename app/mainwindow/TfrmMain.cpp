@@ -409,6 +409,7 @@ void TfrmMain::buildMenu() {
     };
     mnuCalibrerImpression =
         add(fichier, "mnuCalibrerImpression", QStringLiteral("&Calibrer l'impression..."), {});
+    mnuJauge = add(fichier, "mnuJauge", QStringLiteral("Imprimer la &jauge de circonférence..."), {});
     // Printing, previewing and exporting need a picture: they are enabled while the strip image
     // holds one.
     mnuImprimerBande = add(fichier, "mnuImprimerBande", QStringLiteral("&Imprimer la bande étalonnée..."),
@@ -467,6 +468,7 @@ void TfrmMain::connectReactions() {
         {mnuExporterSvg, &TfrmMain::mnuExporterSvgClick},
         {mnuImprimerBande, &TfrmMain::btnImprimerClick},
         {mnuApercu, &TfrmMain::btnApercuClick},
+        {mnuJauge, &TfrmMain::mnuJaugeClick},
         {edtDiametre, &TfrmMain::edtDiametreChange},
         {edtLargeur, &TfrmMain::edtLargeurChange},
         {edtNbClickTourelle, &TfrmMain::edtNbClickTourelleChange},

@@ -107,6 +107,7 @@ public:
     void mnuExporterPdfClick();
     void mnuExporterSvgClick();
     void btnApercuClick();
+    void mnuJaugeClick();
 
     // ---- Drawing and appearance (render/) ----
     void RedrawStrip();
@@ -210,6 +211,7 @@ private:
     QAction* mnuExporterSvg = nullptr;
     QAction* mnuImprimerBande = nullptr;
     QAction* mnuApercu = nullptr;
+    QAction* mnuJauge = nullptr;
     QAction* mnuNouveau = nullptr;
     QAction* mnuOuvrir = nullptr;
     QAction* mnuSauvegarder = nullptr;

@@ -3,8 +3,11 @@
 #include "app/mainwindow/TfrmMain.h"
 #include "gui/ClickTable.h"
 #include "gui/Dialogs.h"
+#include "gui/ReactionGuard.h"
 #include "print/ProgramPrinter.h"
+#include "base/Failure.h"
 #include "base/NumberRules.h"
+#include "print/GaugeTape.h"
 #include "print/TablePrintout.h"
 #include "render/PdfExport.h"
 #include "render/SvgExport.h"
@@ -12,6 +15,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
 #include <cmath>
 #include <numbers>
 
@@ -120,6 +125,51 @@ void TfrmMain::btnApercuClick() {
     PreviewLabelledScene(
         this, m_printer, pictureJob(), imaFull->picture().size(),
         [this](const QString& queue) { return calibrationForPrinter(queue); }, pictureDrawing(), pageLabels());
+}
+
+void TfrmMain::mnuJaugeClick() {
+    // The gauge is printed as the strips are, at the calibration for the drum in use: the tick
+    // run of 937 picture pixels is its circumference.
+    const double circumference = m_doc.geometry().turretCircumference;
+    if (!(circumference > 0.0) || !std::isfinite(circumference))
+        throw Failure(QStringLiteral("Indiquez d'abord les caractéristiques de la bande (diamètre, largeur, clics) : "
+                                     "la jauge s'imprime à l'échelle de la calibration de la bande"));
+    m_state.Calibration.checkStoredTextReadable();
+    // As long as the paper's printable width allows, in the orientation the printer is set to,
+    // with room left for the printer's own error, which the calibration makes up for.
+    const QRectF area = m_printer.printer().pageLayout().paintRect(QPageLayout::Millimeter);
+    const GaugeTape gauge{937.0 / circumference, gaugeLengthFor(area.width() * 0.96)};
+    if (gauge.lengthMm <= 0)
+        throw Failure(QStringLiteral("La page de l'imprimante est trop étroite pour une jauge"));
+    if (!PrintSceneWithDialog(
+            this, m_printer, {PrintKind::Gauge, QStringLiteral("Korvane - jauge de circonférence")},
+            gaugePictureSize(gauge), [this](const QString& queue) { return calibrationForPrinter(queue); },
+            [gauge](QPainter& painter, double) { paintGaugeTape(painter, gauge); }))
+        return;
+
+    const std::optional<QString> read =
+        dialogs().inputBoxOrCancel(this, QStringLiteral("Jauge de circonférence"),
+                                   QStringLiteral("Circonférence lue sur la jauge (mm) :"), QString());
+    if (!read || NumberRules::trimBlanks(*read).isEmpty())
+        return;
+    const double measured = NumberRules::parseDecimal(NumberRules::NormaliseDecimal(NumberRules::trimBlanks(*read)));
+    if (!(measured >= 10.0 && measured <= 2000.0))
+        throw Failure(QStringLiteral("La circonférence lue (%1 mm) n'est pas celle d'un barillet de tourelle "
+                                     "(de 10 à 2000 mm)")
+                          .arg(NumberRules::formatNumber(measured)));
+    // Read on a gauge printed on the same stock, the circumference already holds the label's
+    // thickness: the diameter takes it all, the thickness goes back to 0, in one step.
+    const QString diameter = NumberRules::formatRounded(measured / std::numbers::pi, 2);
+    {
+        const StripDocument::Step step(m_doc);
+        setField(edtDiametre, diameter);
+        setField(edtEpaisseurSupport, QStringLiteral("0"));
+    }
+    dialogs().messageBox(this, applicationTitle(),
+                         QStringLiteral("Circonférence lue : %1 mm. Le diamètre du barillet est maintenant de %2 mm "
+                                        "et l'épaisseur du support de 0 mm : la jauge, imprimée sur le même "
+                                        "support, en tient déjà compte.")
+                             .arg(NumberRules::formatNumber(measured), diameter));
 }
 
 void TfrmMain::mnuPopClick() {
