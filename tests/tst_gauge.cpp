@@ -1,4 +1,5 @@
-// The circumference gauge: printed at the calibrated scale, graduated in true millimetres; the
+// True on the drum, on paper: the label's thickness lengthens the printed tick run; the
+// circumference gauge is printed at the calibrated scale, graduated in true millimetres, and the
 // circumference read on it sets the diameter and clears the label's thickness, in one step.
 #include "Failures.h"
 #include "PrintOutput.h"
@@ -74,6 +75,39 @@ private slots:
             QVERIFY2(
                 std::abs(centres[k] - centres[1] - (k - 1) * mm) <= 1.0,
                 qPrintable(u"tick %1 at %2 for %3"_s.arg(k).arg(centres[k] - centres[1]).arg((k - 1) * mm)));
+    }
+
+    // A label of 0,1 mm on a 30 mm drum, calibrated on that drum without thickness: the survey
+    // frame's first and last ticks stand pi x 30,1 mm apart on paper, within one device pixel.
+    void thicknessOnPaper() {
+        if (!haveTool(u"pdftoppm"_s))
+            QSKIP("poppler-utils is not installed");
+        Gauge f;
+        f.state.Calibration.set({.coefficient = 30 * std::numbers::pi / 25.4 * kDpi / 937,
+                                 .circumference = 30 * std::numbers::pi});
+        f.window->setField(control<QLineEdit>(*f.window, "edtEpaisseurSupport"), u"0,1"_s);
+        control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+        control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+        const QString file = f.out.filePath(u"trame.pdf"_s);
+        f.script.printers.enqueue(ScriptedDialogs::PrinterChoice{QString(), file});
+        control<QPushButton>(*f.window, "btnImprimer")->click();
+        QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'\n')));
+        const QImage page = renderPdfPage(file, kDpi).convertToFormat(QImage::Format_Grayscale8);
+        const QRect frame = stripDarkBox(page);
+        QVERIFY(frame.isValid());
+        const int y = frame.top() + int(frame.height() * 0.4);
+        const uchar* row = page.constScanLine(y);
+        int first = -1, last = -1;
+        for (int x = 0; x < page.width(); ++x)
+            if (row[x] < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        // The ticks are one picture pixel wide: from the first one's left edge to the last one's.
+        const double expected = 30.1 * std::numbers::pi * kDpi / 25.4;
+        const int run = last - first + 1 - int(std::lround(30.1 * std::numbers::pi / 25.4 * kDpi / 937));
+        QVERIFY2(std::abs(run - expected) <= 1.5, qPrintable(u"%1 for %2"_s.arg(run).arg(expected)));
     }
 
     // The circumference read sets the diameter to C / pi and the thickness to 0, as one step that
