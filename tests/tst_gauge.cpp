@@ -110,6 +110,46 @@ private slots:
         QVERIFY2(std::abs(run - expected) <= 1.5, qPrintable(u"%1 for %2"_s.arg(run).arg(expected)));
     }
 
+    // Printed at a calibrated coefficient, every tick of a 100-click survey frame on a 52,7 mm
+    // drum stands within one device pixel of its exact place, k x circumference / 100 from the
+    // first.
+    void everyTickInPrint() {
+        if (!haveTool(u"pdftoppm"_s))
+            QSKIP("poppler-utils is not installed");
+        Gauge f;
+        f.window->setField(control<QLineEdit>(*f.window, "edtDiametre"), u"52,7"_s);
+        f.window->setField(control<QLineEdit>(*f.window, "edtNbClickTourelle"), u"100"_s);
+        const double circumference = 52.7 * std::numbers::pi;
+        f.state.Calibration.set({.coefficient = circumference / 25.4 * kDpi / 937 * 1.007});
+        control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+        control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+        const QString file = f.out.filePath(u"trame100.pdf"_s);
+        f.script.printers.enqueue(ScriptedDialogs::PrinterChoice{QString(), file});
+        f.script.choices.enqueue(0); // landscape, if offered
+        control<QPushButton>(*f.window, "btnImprimer")->click();
+        QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join(u'\n')));
+        const QImage page = renderPdfPage(file, kDpi).convertToFormat(QImage::Format_Grayscale8);
+        const QRect frame = stripDarkBox(page);
+        QVERIFY(frame.isValid());
+        const uchar* row = page.constScanLine(frame.top() + int(frame.height() * 0.4));
+        QList<double> centres;
+        for (int x = 0, start = -1; x <= page.width(); ++x) {
+            const bool ink = x < page.width() && row[x] < 128;
+            if (ink && start < 0)
+                start = x;
+            if (!ink && start >= 0) {
+                centres << (start + x) / 2.0;
+                start = -1;
+            }
+        }
+        QCOMPARE(centres.size(), 101);
+        const double spacing = circumference / 100 * kDpi / 25.4 * 1.007;
+        for (int k = 0; k <= 100; ++k)
+            QVERIFY2(
+                std::abs(centres[k] - centres[0] - k * spacing) <= 1.0,
+                qPrintable(u"tick %1 at %2 for %3"_s.arg(k).arg(centres[k] - centres[0]).arg(k * spacing)));
+    }
+
     // The circumference read sets the diameter to C / pi and the thickness to 0, as one step that
     // is undone whole; a cancelled box changes nothing; a reading that is no drum's is refused.
     void circumferenceRead() {
