@@ -370,7 +370,9 @@ bool asleep(pid_t thread) {
 }
 
 // Shuts down this process's connections to the server; true when there was one.
-bool cutConnections(const Endpoint& endpoint) {
+// Shuts down this process's connections to the server. `cut` is set before each shutdown: the
+// thread held by the connection wakes the moment it is shut down, and must then find it said.
+bool cutConnections(const Endpoint& endpoint, std::atomic<bool>& cut) {
     const bool local = endpoint.host.startsWith('/');
     std::vector<QByteArray> addresses; // the server's addresses, as the system gives them back
     if (!local) {
@@ -386,7 +388,7 @@ bool cutConnections(const Endpoint& endpoint) {
             addresses.emplace_back(reinterpret_cast<const char*>(a->ai_addr), qsizetype(a->ai_addrlen));
         ::freeaddrinfo(found);
     }
-    bool cut = false;
+    bool shut = false;
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
     for (const QString& entry : fds) {
         const int fd = entry.toInt();
@@ -405,10 +407,15 @@ bool cutConnections(const Endpoint& endpoint) {
             const QByteArray seen(reinterpret_cast<const char*>(&peer), qsizetype(length));
             theServer = std::find(addresses.begin(), addresses.end(), seen) != addresses.end();
         }
-        if (theServer && ::shutdown(fd, SHUT_RDWR) == 0)
-            cut = true;
+        if (!theServer)
+            continue;
+        const bool before = cut.exchange(true);
+        if (::shutdown(fd, SHUT_RDWR) == 0)
+            shut = true;
+        else if (!before)
+            cut = false;
     }
-    return cut;
+    return shut;
 }
 
 } // namespace
@@ -442,8 +449,7 @@ StallWatch::StallWatch(const QString& server, int timeoutMs) : m_state(std::make
                 continue;
             }
             if (now - stalledSince >= state->timeoutMs) {
-                if (cutConnections(state->endpoint))
-                    state->fired = true;
+                cutConnections(state->endpoint, state->fired);
                 stalledSince = now;
             }
         }
