@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Reads the running test program through the AT-SPI bus, as a screen reader does, and prints one
 # line per object of interest: "role|name|description|text". With "type ROW COL TEXT" it also
-# writes TEXT into the table cell through the editable-text interface. With "listen SECONDS" it
+# writes TEXT into the table cell through the editable-text interface; with "set NAME TEXT" it sets
+# the text of the field named NAME. With "listen SECONDS" it
 # prints "ready", then one line per text or description change the program announces:
 # "event|type|name|data", until that many seconds have passed or its input is closed.
 import sys
@@ -71,8 +72,15 @@ def main():
         role = acc.getRoleName()
         if role == "table":
             table = acc
-        if role in ("label", "table") or acc.name == "Bande étalonnée":
+        if role in ("label", "table", "text", "push button", "combo box") or acc.name == "Bande étalonnée":
             print("%s|%s|%s|%s" % (role, acc.name, acc.description, text_of(acc)))
+        if len(sys.argv) > 4 and sys.argv[2] == "set" and acc.name == sys.argv[3] and role == "text":
+            # A field changed as a screen reader or an automation tool changes it.
+            try:
+                acc.queryEditableText().setTextContents(sys.argv[4])
+            except Exception as e:  # noqa: BLE001 - reported to the test, which fails on it
+                print("error|%r" % (e,))
+            print("set|%s|%s" % (acc.name, text_of(acc)))
     if len(sys.argv) > 2 and sys.argv[2] == "type" and table is not None:
         row, col, value = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
         cell = table.queryTable().getAccessibleAt(row, col)

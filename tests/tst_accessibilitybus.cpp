@@ -74,6 +74,7 @@ private slots:
     void distanceTypedThroughTheBus();
     void changedValueAnnounced();
     void calibrationValuesReadThroughTheBus();
+    void newControlsThroughTheBus();
 };
 
 void TestAccessibilityBus::initTestCase() {
@@ -177,6 +178,30 @@ void TestAccessibilityBus::calibrationValuesReadThroughTheBus() {
     QVERIFY2(lines.contains(u"label|Valeur de la dernière calibration complète de l'impression|1|1"_s),
              qPrintable(all));
     QVERIFY2(lines.filter(u"|"_s + computed + u"|"_s + computed).size() == 1, qPrintable(all));
+}
+
+// The strip's newer controls read as a screen reader reads them, and a field changed through the
+// bus runs its reaction: the label's thickness reaches the document.
+void TestAccessibilityBus::newControlsThroughTheBus() {
+    WindowFixture f;
+    TfrmMain& w = f.start();
+    f.script.inputs << u"30"_s << u"20"_s << u"40"_s;
+    control<QAction>(w, "mnuNouveau")->trigger();
+    control<QPushButton>(w, "btnMAJBandeEtalonnage")->click();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList lines = probe({u"set"_s, u"Épaisseur du support (mm) :"_s, u"0,1"_s});
+    const QString all = lines.join(u'\n');
+    QVERIFY2(lines.contains(u"text|Nbre de tours de tourelle :||1"_s), qPrintable(all));
+    QVERIFY2(lines.filter(u"text|Épaisseur du support (mm) :|"_s).size() == 1, qPrintable(all));
+    QVERIFY2(lines.filter(u"text|Épaisseur du support (mm) :|"_s).constFirst().endsWith(u"|0"_s), qPrintable(all));
+    // A list is named by its choice on this desktop, its label being its caption by relation.
+    QVERIFY2(lines.contains(u"combo box|Automatique||"_s), qPrintable(all));
+    QVERIFY2(lines.filter(u"push button|Aperçu avant impression|"_s).size() == 1, qPrintable(all));
+    QVERIFY2(lines.contains(u"set|Épaisseur du support (mm) :|0,1"_s), qPrintable(all));
+    QTRY_COMPARE(w.document().text(StripParameter::Thickness), u"0,1"_s);
+    // The change blanked the strip, as typing does.
+    QVERIFY(control<StripImage>(w, "imaFull")->picture().isNull());
 }
 
 int main(int argc, char** argv) {
