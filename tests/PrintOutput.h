@@ -318,6 +318,7 @@ inline QRect stripDarkBox(const QImage& image) {
     return darkBox(image.copy(QRect(0, 0, image.width(), last + 1)));
 }
 
+
 // One page of a PDF file as a colour picture at `dpi`.
 inline QImage renderPdfColour(const QString& pdf, int dpi) {
     return pageFromTool(QStringLiteral("pdftoppm"),
@@ -389,4 +390,17 @@ inline QList<QPair<int, int>> inkRuns(const QImage& page, int y) {
         }
     }
     return runs;
+}
+
+// The first to last tick of a printed survey frame along the rows of `page`, in device pixels of
+// the rendering, across the ticks at 40 % of the frame's height; -1 when fewer than `ticks` are
+// found.
+inline int frameTickRun(const QImage& page, int ticks) {
+    const QRect frame = stripDarkBox(page);
+    if (!frame.isValid())
+        return -1;
+    const auto runs = inkRuns(page, frame.top() + int(frame.height() * 0.4));
+    if (runs.size() < ticks)
+        return -1;
+    return runs.last().first - runs.first().first;
 }

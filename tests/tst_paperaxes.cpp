@@ -76,17 +76,6 @@ struct Axes : WindowFixture, CalibrationWindow {
     }
 };
 
-// The first to last tick of a printed survey frame along its rows, in device pixels of the
-// rendering; -1 when fewer than `ticks` are found.
-int frameTickRun(const QImage& page, int ticks) {
-    const QRect frame = stripDarkBox(page);
-    if (!frame.isValid())
-        return -1;
-    const auto runs = inkRuns(page, frame.top() + int(frame.height() * 0.4));
-    if (runs.size() < ticks)
-        return -1;
-    return runs.last().first - runs.first().first;
-}
 
 } // namespace
 

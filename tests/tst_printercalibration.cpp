@@ -45,19 +45,12 @@ struct Calibration : WindowFixture, CalibrationWindow {
     }
 };
 
-// The tick run of a printed survey frame lying along the rows of `page` (turned first when the
-// print system laid the landscape page upright): first to last tick, in device pixels, across
-// the ticks at 40 % of the frame's height; -1 when fewer than `ticks` are found.
-int frameTickRun(QImage page, int ticks) {
+// The tick run of a printed survey frame lying along the rows of `page`, turned first when the
+// print system laid the landscape page upright; -1 when fewer than `ticks` are found.
+int landscapeFrameTickRun(QImage page, int ticks) {
     if (page.height() > page.width())
         page = page.transformed(QTransform().rotate(90));
-    const QRect frame = stripDarkBox(page);
-    if (!frame.isValid())
-        return -1;
-    const auto runs = inkRuns(page, frame.top() + int(frame.height() * 0.4));
-    if (runs.size() < ticks)
-        return -1;
-    return runs.last().first - runs.first().first;
+    return frameTickRun(page, ticks);
 }
 
 } // namespace
@@ -69,6 +62,7 @@ private slots:
     void initTestCase();
 
     void landscapeThroughSpooler();
+    void gaugeAndPreviewThroughSpooler();
     void bothAxesThroughSpooler();
     void printerWithoutCalibration_data();
     void printerWithoutCalibration();
@@ -117,7 +111,7 @@ void TestPrinterCalibration::landscapeThroughSpooler() {
     QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
 
     const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
-    const int run = frameTickRun(page, 41);
+    const int run = landscapeFrameTickRun(page, 41);
     const double expected = 70 * std::numbers::pi * dpi / 25.4; // 219.91 mm
     qInfo("70 mm survey frame through the spooler, landscape, page %d x %d: tick run %d device pixels at "
           "%d dpi, %.3f mm",
@@ -186,12 +180,57 @@ void TestPrinterCalibration::bothAxesThroughSpooler() {
     QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
     const QImage page = renderPostScriptColour(m_spooler.outputPath(kQueue), dpi);
     // The page is laid upright: the strip runs down it, along the feed.
-    const int run = frameTickRun(page, 41);
+    const int run = landscapeFrameTickRun(page, 41);
     const double expected = 70 * std::numbers::pi * dpi / 25.4;
     qInfo("70 mm frame through the spooler, landscape, along the feed: %.2f device pixels on paper for %.2f",
           run * kAlong, expected);
     QVERIFY2(std::abs(run * kAlong - expected) <= 1, qPrintable(QString::number(run)));
     f.printer.printer().setPageOrientation(QPageLayout::Portrait);
+}
+
+// After another print in the same run, at a calibrated coefficient that is not 1: the gauge
+// through the spooler has its millimetre ticks one millimetre apart on paper, and the strip
+// printed from its preview has the tick run of the drum's circumference.
+void TestPrinterCalibration::gaugeAndPreviewThroughSpooler() {
+    if (!m_noSpooler.isEmpty())
+        QSKIP(qPrintable(m_noSpooler));
+    Calibration f;
+    const int dpi = f.printer.printer().resolution();
+    const double coefficient = 30 * std::numbers::pi * dpi / 25.4 / 937 * 1.007;
+    f.state.Calibration.set({.coefficient = coefficient, .circumference = 30 * std::numbers::pi});
+    control<QPushButton>(*f.window, "btnMAJBandeEtalonnage")->click();
+    const double mm = dpi / 25.4 * 1.007; // the printer prints 0,7 % short: the calibration makes up
+
+    m_spooler.clearOutput(kQueue);
+    f.script.printers.enqueue(Choice{kQueue, QString()});
+    control<QAction>(*f.window, "mnuJauge")->trigger(); // the reading is cancelled
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    const QImage gauge = renderPostScript(m_spooler.outputPath(kQueue), dpi);
+    const QRect box = darkBox(gauge);
+    QVERIFY(box.isValid());
+    const auto ticks = inkRuns(gauge, box.top() + int(std::lround(5.4 * mm)));
+    QVERIFY2(ticks.size() > 150, qPrintable(QString::number(ticks.size())));
+    // From the first tick after the start mark to the one before the last.
+    const double first = (ticks[1].first + ticks[1].second) / 2.0;
+    const int count = int(ticks.size()) - 3;
+    const double lastOne = (ticks[1 + count].first + ticks[1 + count].second) / 2.0;
+    qInfo("gauge through the spooler: %d mm measured as %.3f mm", count, (lastOne - first) / mm);
+    QVERIFY2(std::abs(lastOne - first - count * mm) <= 1.0, qPrintable(QString::number(lastOne - first)));
+
+    m_spooler.clearOutput(kQueue);
+    // Rightward, the wide "0 clic" line stands on an inner tick and both ends stay apart.
+    control<QRadioButton>(*f.window, "rdoDeGaucheADroite")->click();
+    control<QCheckBox>(*f.window, "chkTrameManuelle")->click();
+    f.script.previews.enqueue(true);
+    control<QPushButton>(*f.window, "btnApercu")->click();
+    QVERIFY2(f.script.errors().isEmpty(), qPrintable(f.script.errors().join('\n')));
+    QVERIFY2(m_spooler.waitForOutput(kQueue), qPrintable(m_spooler.lastError()));
+    // Portrait, as printed.
+    const int run = frameTickRun(renderPostScriptColour(m_spooler.outputPath(kQueue), dpi), 41);
+    const double expected = 30 * std::numbers::pi * mm;
+    qInfo("survey frame printed from its preview: tick run %d device pixels for %.1f", run, expected);
+    QVERIFY2(std::abs(run - expected) <= 1, qPrintable(QString::number(run)));
 }
 
 void TestPrinterCalibration::printerWithoutCalibration_data() {
