@@ -166,6 +166,10 @@ private slots:
         control<QAction>(*f.window, "mnuAnnuler")->trigger();
         QCOMPARE(control<QLineEdit>(*f.window, "edtDiametre")->text(), u"30"_s);
         QCOMPARE(control<QLineEdit>(*f.window, "edtEpaisseurSupport")->text(), u"0,1"_s);
+        control<QAction>(*f.window, "mnuRetablir")->trigger();
+        QCOMPARE(control<QLineEdit>(*f.window, "edtDiametre")->text(), shown);
+        QCOMPARE(control<QLineEdit>(*f.window, "edtEpaisseurSupport")->text(), u"0"_s);
+        control<QAction>(*f.window, "mnuAnnuler")->trigger();
 
         f.print(QString()); // cancelled
         QCOMPARE(control<QLineEdit>(*f.window, "edtDiametre")->text(), u"30"_s);

@@ -81,6 +81,9 @@ private slots:
         s.doc.undo();
         QCOMPARE(s.doc.text(StripParameter::Thickness), u"0"_s);
         QVERIFY(!s.doc.modified());
+        s.doc.redo();
+        QCOMPARE(s.doc.text(StripParameter::Thickness), u"0,1"_s);
+        QVERIFY(s.doc.modified());
     }
 
     // A file without thickness is written as before, with no block; a thickness goes in the
