@@ -189,7 +189,8 @@ bool TestSmoke::answerInputBoxes(const QProcess& program) {
     for (const auto& [title, answer] : answers) {
         const QString box = waitForWindow(title, kStepTimeoutMs, program);
         if (box.isEmpty()) {
-            qWarning("no input box %s", qPrintable(title));
+            qWarning("no input box %s (the program %s, exit code %d)", qPrintable(title),
+                     program.state() == QProcess::Running ? "runs" : "has ended", program.exitCode());
             return false;
         }
         xdotool({u"windowfocus"_s, u"--sync"_s, box});
